@@ -10,7 +10,7 @@
 namespace qvn::platform {
 namespace {
 
-constexpr std::array<std::pair<int, int>, 25> kErrnoToWinsock = {{
+constexpr std::array<std::pair<int, int>, 24> kErrnoToWinsock = {{
     {ECONNREFUSED, 10061}, {ECONNRESET, 10054},      {EPIPE, 10054},
     {ETIMEDOUT, 10060},    {EHOSTUNREACH, 10065},    {ENETUNREACH, 10051},
     {EADDRINUSE, 10048},   {EADDRNOTAVAIL, 10049},   {EACCES, 10013},
@@ -19,7 +19,6 @@ constexpr std::array<std::pair<int, int>, 25> kErrnoToWinsock = {{
     {EPFNOSUPPORT, 10046}, {EAFNOSUPPORT, 10047},    {ENETDOWN, 10050},
     {ENETRESET, 10052},    {ECONNABORTED, 10053},    {ENOBUFS, 10055},
     {ENOMEM, 10055},       {EHOSTDOWN, 10064},       {EISCONN, 10056},
-    {0, 0},
 }};
 
 constexpr std::array<std::pair<int, int>, 4> kLookupToWinsock = {{
@@ -38,7 +37,9 @@ int Lookup(const std::array<std::pair<int, int>, N>& table, int key) {
 
 }  // namespace
 
-int WinsockErrorCode(int errno_value) { return Lookup(kErrnoToWinsock, errno_value); }
+int WinsockErrorCode(int errno_value) {
+    return Lookup(kErrnoToWinsock, errno_value);
+}
 
 int WinsockLookupErrorCode(int getaddrinfo_result) {
     return Lookup(kLookupToWinsock, getaddrinfo_result);
