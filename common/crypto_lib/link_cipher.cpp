@@ -1,39 +1,66 @@
 #include "common/crypto_lib/link_cipher.h"
 
+#include <bit>
+#include <cstring>
+
 namespace qvn::crypto_lib {
 namespace {
 
-uint32_t ReadWord(const uint8_t* octets) {
-    return uint32_t(octets[0]) | uint32_t(octets[1]) << 8 | uint32_t(octets[2]) << 16 |
-           uint32_t(octets[3]) << 24;
-}
+constexpr int32_t kBlockOctets = 8;
 
-void WriteWord(uint32_t word, uint8_t* octets) {
-    for (int i = 0; i < 4; ++i) {
-        octets[i] = uint8_t(word >> (8 * i));
+// Octet j of a block or state is bits 8j to 8j + 7 of its 64-bit value.
+uint64_t LoadLittleEndian(const uint8_t* octets) {
+    uint64_t value;
+    std::memcpy(&value, octets, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) {
+        value = __builtin_bswap64(value);
     }
+    return value;
 }
 
-void StepState(LinkCipherState& state, const uint8_t feedback[8]) {
-    WriteWord((17 * ReadWord(&state[0]) + 7) ^ ReadWord(&feedback[0]), &state[0]);
-    WriteWord((17 * ReadWord(&state[4]) + 7) ^ ReadWord(&feedback[4]), &state[4]);
+void StoreLittleEndian(uint64_t value, uint8_t* octets) {
+    if constexpr (std::endian::native == std::endian::big) {
+        value = __builtin_bswap64(value);
+    }
+    std::memcpy(octets, &value, sizeof value);
+}
+
+// W := (17 * W + 7) mod 2^32 for both 32-bit halves, then the feedback
+// block is mixed in. The feedback holds the previous block's ciphertext
+// octets in reverse order, which is the byte swap of its 64-bit value.
+uint64_t StepState(uint64_t state, uint64_t feedback) {
+    const uint32_t low = 17 * uint32_t(state) + 7;
+    const uint32_t high = 17 * uint32_t(state >> 32) + 7;
+    return (uint64_t(high) << 32 | low) ^ feedback;
 }
 
 template <bool kEncipher>
-void TransformStream(const uint8_t* source, uint8_t* dest, int32_t length, LinkCipherState& state) {
-    uint8_t feedback[8] = {};
-    for (int32_t i = 0; i < length; ++i) {
-        const int position = i % 8;
-        if (position == 0) {
-            StepState(state, feedback);
-            for (uint8_t& octet : feedback) {
-                octet = 0;
-            }
-        }
-        const uint8_t cipher_octet = kEncipher ? uint8_t(source[i] ^ state[position]) : source[i];
-        dest[i] = kEncipher ? cipher_octet : uint8_t(cipher_octet ^ state[position]);
-        feedback[7 - position] = cipher_octet;
+void TransformStream(const uint8_t* source, uint8_t* dest, int32_t length,
+                     LinkCipherState& state_octets) {
+    if (length <= 0) {
+        return;
     }
+    uint64_t state = LoadLittleEndian(state_octets.data());
+    uint64_t feedback = 0;
+    const int32_t whole_blocks_end = length - length % kBlockOctets;
+    for (int32_t offset = 0; offset < whole_blocks_end; offset += kBlockOctets) {
+        state = StepState(state, feedback);
+        const uint64_t input = LoadLittleEndian(source + offset);
+        const uint64_t output = input ^ state;
+        StoreLittleEndian(output, dest + offset);
+        feedback = __builtin_bswap64(kEncipher ? output : input);
+    }
+    if (whole_blocks_end < length) {
+        // The short last block is masked with a freshly stepped state; its
+        // feedback would only matter for a following block, so it is dropped.
+        state = StepState(state, feedback);
+        const auto rest = size_t(length - whole_blocks_end);
+        uint8_t block[kBlockOctets] = {};
+        std::memcpy(block, source + whole_blocks_end, rest);
+        StoreLittleEndian(LoadLittleEndian(block) ^ state, block);
+        std::memcpy(dest + whole_blocks_end, block, rest);
+    }
+    StoreLittleEndian(state, state_octets.data());
 }
 
 }  // namespace
