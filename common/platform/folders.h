@@ -27,6 +27,11 @@ FolderResult DataFolder();
 // them without the sticky bit) is refused with ENOTDIR or EPERM.
 FolderResult RuntimeFolder();
 
+// 0 when a folder that others can reach is a directory owned by root or the
+// caller that no one else may write into, or may write into only with the
+// sticky bit set; else ENOTDIR or EPERM (or the errno of lstat).
+int CheckSharedFolder(const std::string& path);
+
 // $XDG_CONFIG_HOME when it is an absolute path, else <home>/.config; not created.
 std::string UserConfigFolder();
 

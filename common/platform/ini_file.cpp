@@ -1,0 +1,97 @@
+#include "common/platform/ini_file.h"
+
+// Octets pass through as they are: no character set conversion.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <cerrno>
+
+#include "common/platform/atomic_file.h"
+
+namespace qvn::platform {
+namespace {
+
+// The library's case-insensitive flavour: its "Case" flavour compares section
+// and key names case-sensitively.
+using IniDocument = CSimpleIniA;
+
+void Configure(IniDocument& ini) {
+    ini.SetUnicode(false);
+    ini.SetMultiKey(false);
+    ini.SetMultiLine(false);
+}
+
+// Loads the file into `ini`; a missing file is an empty one. 0 or an errno.
+int Load(const std::string& path, IniDocument& ini) {
+    Configure(ini);
+    FileReadResult file = ReadWholeFile(path, kSettingsFileSizeLimit);
+    if (file.error == ENOENT) {
+        return 0;
+    }
+    if (file.error != 0) {
+        return file.error;
+    }
+    return ini.LoadData(file.content) < 0 ? EIO : 0;
+}
+
+}  // namespace
+
+std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
+                          std::string_view fallback) {
+    IniDocument ini;
+    const char* value = Load(path, ini) != 0 ? nullptr
+                                             : ini.GetValue(std::string(section).c_str(),
+                                                            std::string(key).c_str(), nullptr);
+    return value != nullptr ? std::string(value) : std::string(fallback);
+}
+
+long ReadIniInteger(const std::string& path, std::string_view section, std::string_view key,
+                    long fallback) {
+    IniDocument ini;
+    if (Load(path, ini) != 0) {
+        return fallback;
+    }
+    return ini.GetLongValue(std::string(section).c_str(), std::string(key).c_str(), fallback);
+}
+
+bool ReadIniBool(const std::string& path, std::string_view section, std::string_view key,
+                 bool fallback) {
+    IniDocument ini;
+    if (Load(path, ini) != 0) {
+        return fallback;
+    }
+    return ini.GetBoolValue(std::string(section).c_str(), std::string(key).c_str(), fallback);
+}
+
+int WriteIniString(const std::string& path, std::string_view section, std::string_view key,
+                   std::string_view value) {
+    FileLockResult lock = FileLock::Acquire(path + ".lock", FileLock::Mode::Exclusive);
+    if (!lock.lock) {
+        return lock.error;
+    }
+    IniDocument ini;
+    if (int error = Load(path, ini); error != 0) {
+        return error;  // never replace a file that could not be read
+    }
+    if (ini.SetValue(std::string(section).c_str(), std::string(key).c_str(),
+                     std::string(value).c_str()) < 0) {
+        return ENOMEM;
+    }
+    std::string content;
+    if (ini.Save(content) < 0) {
+        return ENOMEM;
+    }
+    return ReplaceFileAtomically(path, content, 0600);
+}
+
+int WriteIniInteger(const std::string& path, std::string_view section, std::string_view key,
+                    long value) {
+    return WriteIniString(path, section, key, std::to_string(value));
+}
+
+int WriteIniBool(const std::string& path, std::string_view section, std::string_view key,
+                 bool value) {
+    return WriteIniString(path, section, key, value ? "1" : "0");
+}
+
+}  // namespace qvn::platform
