@@ -1,0 +1,58 @@
+#include "host/messages/connections_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/settings/test_folders.h"
+
+namespace qvn::host {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+TEST(ConnectionsLogTextTest, ListsTheLastConnectionFirst) {
+    const LocalTimeStamp stamp{"2024-01-02", "03:04:05"};
+    EXPECT_EQ(ConnectionsLogText({{"10.0.0.1", false}, {"10.0.0.2", true}}, stamp),
+              "Information from 2024-01-02 (03:04:05):\r\n"
+              " \r\n"
+              "10.0.0.2: Screen view/control\r\n"
+              "10.0.0.1: Connected\r\n");
+    EXPECT_EQ(ConnectionsLogText({}, stamp),
+              "Information from 2024-01-02 (03:04:05):\r\n \r\nNo connections\r\n");
+}
+
+TEST(WriteConnectionsLogTest, ReplacesTheFileInTheRuntimeFolderWithoutFollowingLinks) {
+    TestFolders folders;
+    const std::string path = folders.Path("runtime") + "/QVN_HostConnections.log";
+    EXPECT_EQ(ConnectionsLogPath(), path);
+
+    // A link planted under the snapshot's name must not redirect the write.
+    std::ofstream(folders.Path("victim")) << "keep";
+    std::filesystem::create_symlink(folders.Path("victim"), path);
+    ASSERT_TRUE(WriteConnectionsLog({{"10.0.0.1", true}}));
+    EXPECT_EQ(ReadFile(folders.Path("victim")), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_NE(ReadFile(path).find("10.0.0.1: Screen view/control\r\n"), std::string::npos);
+
+    ASSERT_TRUE(WriteConnectionsLog({}));
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.substr(text.size() - 16), "No connections\r\n");
+}
+
+TEST(WriteConnectionsLogTest, FailsWhenTheRuntimeFolderIsUnusable) {
+    TestFolders folders;
+    std::ofstream(folders.Path("plain-file")) << "x";
+    setenv("QVN_RUNTIME_DIR", (folders.Path("plain-file") + "/runtime").c_str(), 1);
+    EXPECT_FALSE(WriteConnectionsLog({}));
+}
+
+}  // namespace
+}  // namespace qvn::host

@@ -1,0 +1,94 @@
+// The Host's text catalogue: every log line, pop-up text, fatal cause, tray
+// and snapshot text, looked up by its identifier; placeholders are filled in
+// order without a printf format string.
+//
+//   std::string line = qvn::host::FormatHostText(qvn::host::HostText::ConnectionAccepted,
+//                                                {peer_address});
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace qvn::host {
+
+enum class HostText {
+    // Log lines of the Host process.
+    StartedAsServiceWinNT,
+    StartedAsServiceWin9x,
+    StartedAsApplication,
+    RestartedByUser,
+    ClosedBySystem,
+    ServiceStoppedByUser,
+    ComputerSwitchedOff,
+    ComputerLoggedOff,
+    SettingsCorrupted,
+    FatalErrorPrefix,
+    // Log lines of connections, with their fill-in words.
+    TriedToConnect,
+    ConnectionAccepted,
+    RejectedMaximumConnections,
+    RejectedByIPFilter,
+    AuthentificationNoCryptoLibrary,
+    AuthentificationSettingsCorrupted,
+    ConnectionRejected,
+    ReasonSecurityKeyMismatch,
+    ReasonLinkSynchronization,
+    ConnectionClosedByLocalhost,
+    ReasonReceivingTimedOut,
+    ReasonRemoteNotResponding,
+    HostDisconnected,
+    DisconnectErrorMarker,
+    ScreenViewing,
+    ScreenStarted,
+    ScreenTerminated,
+    CommandSent,
+    CommandSwitchOff,
+    CommandLogOff,
+    CommandRestart,
+    CommandShutDown,
+    // Pop-up texts and captions.
+    UnableToExecute,
+    CauseLabel,
+    ContactManufacturer,
+    UnableToInstallService,
+    UnableToUninstallService,
+    ServiceInstalled,
+    ServiceUninstalled,
+    CantWriteRegistry,
+    FileNotFound,
+    DllFunctionMissing,
+    CaptionProgram,
+    CaptionError,
+    CaptionInformation,
+    // Fatal causes given to ReportFatalError.
+    ProgramInitializationError,
+    CreateObjectsError,
+    CreateWindowError,
+    CreateServerThreadError,
+    UnableToStartService,
+    WSAStartupError,
+    CreateServerSocketError,
+    BindServerSocketError,
+    ListenServerSocketError,
+    // Tray and connections snapshot.
+    TrayCurrentConnections,
+    TrayAbout,
+    TrayTipPrefix,
+    SnapshotInformationFrom,
+    SnapshotNoConnections,
+    SnapshotScreenActive,
+    SnapshotConnected,
+};
+
+// The fixed text, placeholders included.
+std::string_view HostTextOf(HostText text);
+
+// Replaces each "%s", "%u" and "%d" of the pattern, in order, with the next
+// value (nothing once the values run out); every other character is kept.
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// FormatText of a catalogue text.
+std::string FormatHostText(HostText text, std::initializer_list<std::string_view> values);
+
+}  // namespace qvn::host
