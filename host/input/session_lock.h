@@ -1,0 +1,13 @@
+// Locks the sessions of this computer: what Ctrl+Alt+Del from the console
+// does while the Host runs as a service. Runs "$QVN_POWER_COMMAND lock" when
+// that variable is set, else "loginctl lock-sessions", and waits for it.
+//
+//   bool locked = qvn::input::LockSessions();
+#pragma once
+
+namespace qvn::input {
+
+// True when the command ran and exited with status 0.
+bool LockSessions();
+
+}  // namespace qvn::input

@@ -1,0 +1,48 @@
+#include "host/screen/depth_choice.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <vector>
+
+namespace qvn::screen {
+namespace {
+
+constexpr std::array<int, 4> kCandidateDepths = {8, 16, 24, 32};
+
+// Index of the deepest candidate that still holds the screen's pixels.
+size_t HighestCandidate(int screen_bits_per_pixel) {
+    for (size_t index = 0; index < kCandidateDepths.size(); ++index) {
+        if (screen_bits_per_pixel <= kCandidateDepths[index]) {
+            return index;
+        }
+    }
+    return kCandidateDepths.size() - 1;
+}
+
+}  // namespace
+
+int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t console_platform) {
+    const size_t lowest = console_platform == kPlatformNtFamily ? 0 : 1;
+    const size_t highest = std::max(lowest, HighestCandidate(format.bits_per_pixel));
+    std::array<std::chrono::steady_clock::duration, kCandidateDepths.size()> elapsed{};
+    std::vector<uint8_t> scratch;
+    for (size_t candidate = highest + 1; candidate-- > lowest;) {
+        const TileGrid grid = MakeTileGrid(format, kCandidateDepths[candidate]);
+        scratch.resize(grid.tile_bytes);
+        const auto start = std::chrono::steady_clock::now();
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            source.CaptureTile(grid, 0, scratch.data());
+        }
+        elapsed[candidate] = std::chrono::steady_clock::now() - start;
+    }
+    size_t pick = lowest;
+    for (size_t candidate = lowest + 1; candidate <= highest; ++candidate) {
+        if (elapsed[candidate] < elapsed[pick]) {
+            pick = candidate;
+        }
+    }
+    return kCandidateDepths[pick];
+}
+
+}  // namespace qvn::screen

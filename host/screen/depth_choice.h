@@ -1,0 +1,22 @@
+// Chooses the capture depth by timing: the cheapest of the depths that make
+// sense for the screen and the console wins.
+//
+//   int depth = qvn::screen::ChooseDepth(source, format, console_platform);  // 8, 16, 24 or 32
+#pragma once
+
+#include <stdint.h>
+
+#include "host/screen/screen_source.h"
+
+namespace qvn::screen {
+
+// Platform number of the Windows NT family in the console's Hello.
+inline constexpr uint16_t kPlatformNtFamily = 2;
+
+// Times two captures of the top-left tile at each candidate depth, from the
+// deepest down, and returns the depth of the fastest; ties keep the lower
+// depth. 8 bits is a candidate only for a console of the NT family; the
+// deepest candidate is the one that holds the screen's bits per pixel.
+int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t console_platform);
+
+}  // namespace qvn::screen

@@ -1,0 +1,41 @@
+// Where the scanner's pixels come from: the screen's format, which tiles may
+// have changed, and the capture of one tile in the wire layout.
+// X11ScreenSource is the display; tests give sources of their own.
+//
+//   uint16_t changed = source.TakeChangedTiles(grid);  // bit k: tile k
+//   if (changed & 1) source.CaptureTile(grid, 0, tile_octets);
+#pragma once
+
+#include <stdint.h>
+
+#include <chrono>
+#include <optional>
+
+#include "host/screen/tile_grid.h"
+
+namespace qvn::screen {
+
+class ScreenSource {
+  public:
+    virtual ~ScreenSource() = default;
+
+    // The screen's size and bits per pixel now; empty once the screen is lost.
+    virtual std::optional<ScreenFormat> Format() = 0;
+
+    // The tiles that may have changed since the previous call, bit k for
+    // tile k (0xFFFF from a source that cannot tell).
+    virtual uint16_t TakeChangedTiles(const TileGrid& grid) = 0;
+
+    // Whether TakeChangedTiles can leave quiet tiles out.
+    virtual bool TracksChanges() const = 0;
+
+    // Returns when a change may have happened, or after the limit.
+    virtual void WaitForChanges(std::chrono::milliseconds limit) = 0;
+
+    // Writes the tile's screen area into tile_octets (grid.tile_bytes) in the
+    // wire layout of grid.depth, black beyond the screen edge. False when the
+    // capture failed.
+    virtual bool CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) = 0;
+};
+
+}  // namespace qvn::screen

@@ -1,0 +1,80 @@
+// The X display as the scanner's screen: tiles of the root window captured
+// through shared memory (XShm), changed areas learnt from the Damage
+// extension, size changes from the root window's ConfigureNotify. Without
+// XShm the tiles travel in GetImage replies; without Damage every tile counts
+// as changed on every pass.
+//
+//   std::unique_ptr<qvn::screen::X11ScreenSource> screen =
+//   qvn::screen::X11ScreenSource::Open(nullptr); qvn::screen::TScreenScan_Thrd
+//   scanner(qvn::screen::X11ScreenSourceFactory(), 2, send);
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <string>
+
+#include "host/screen/screen_scanner.h"
+#include "host/screen/screen_source.h"
+#include "host/screen/wire_pixels.h"
+#include "host/screen/x_connection.h"
+
+namespace qvn::screen {
+
+class X11ScreenSource final : public ScreenSource {
+  public:
+    struct Options {
+        bool use_damage = true;
+        bool use_shared_memory = true;
+    };
+
+    // display_name nullptr: $DISPLAY. Empty when the display cannot be opened
+    // or its root window is not a true-colour screen of 16 or 32 bits per
+    // pixel.
+    static std::unique_ptr<X11ScreenSource> Open(const char* display_name, Options options);
+    static std::unique_ptr<X11ScreenSource> Open(const char* display_name) {
+        return Open(display_name, Options{});
+    }
+    ~X11ScreenSource() override;
+
+    std::optional<ScreenFormat> Format() override;
+    uint16_t TakeChangedTiles(const TileGrid& grid) override;
+    bool TracksChanges() const override { return damage_ != 0; }
+    void WaitForChanges(std::chrono::milliseconds limit) override;
+    bool CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) override;
+
+  private:
+    X11ScreenSource(XConnection connection, xcb_screen_t* screen);
+
+    bool DescribePixels(xcb_screen_t* screen);
+    bool AttachSharedMemory(size_t size);
+    bool StartDamageTracking();
+    void ReadEvents();
+    size_t RowBytes(int width) const;
+    // Pixels of a screen rectangle, rows top-down; nullptr when it failed.
+    const uint8_t* ReadRectangle(int x, int y, int width, int height);
+
+    XConnection connection_;
+    xcb_window_t root_;
+    ScreenPixelLayout layout_;
+    int scanline_pad_ = 32;
+    int width_;
+    int height_;
+
+    // Shared memory segment: the server writes captures into it.
+    uint32_t segment_ = 0;
+    uint8_t* segment_address_ = nullptr;
+    size_t segment_size_ = 0;
+    // The last GetImage reply when there is no shared memory.
+    XReply<xcb_get_image_reply_t> image_reply_;
+
+    uint32_t damage_ = 0;
+    uint32_t damage_region_ = 0;
+    uint8_t damage_event_base_ = 0;
+    bool damage_pending_ = false;
+};
+
+// Opens $DISPLAY afresh for every capture run.
+ScreenSourceFactory X11ScreenSourceFactory(std::string display_name = "");
+
+}  // namespace qvn::screen
