@@ -17,7 +17,6 @@ using testing::kRealLibrary;
 using testing::LoadVectorGroup;
 using testing::OctetsFromHex;
 using testing::ScopedCryptoLibrary;
-using testing::ToHex;
 
 // e = 3, n = 3233: a well-formed key string for calls that must not care.
 const OctetString kSmallKeyString = FromHex("0102030CA1");
@@ -149,8 +148,10 @@ TEST_F(RealCryptoLibraryTest, KeyStringsFromTextMatchKnownKeys) {
         SCOPED_TRACE(test_case["id"].get<std::string>());
         const OctetString key_text =
             FromHex(test_case["key_text"]).substr(0, test_case["key_length"].get<size_t>());
-        EXPECT_EQ(ToHex(RSAKeyStringFromText(key_text, true)), test_case["public_key_string"]);
-        EXPECT_EQ(ToHex(RSAKeyStringFromText(key_text, false)), test_case["private_key_string"]);
+        EXPECT_EQ(HexOfOctets(RSAKeyStringFromText(key_text, true)),
+                  test_case["public_key_string"]);
+        EXPECT_EQ(HexOfOctets(RSAKeyStringFromText(key_text, false)),
+                  test_case["private_key_string"]);
     }
 }
 
@@ -193,7 +194,7 @@ TEST_F(RealCryptoLibraryTest, TransformsMatchKnownAnswers) {
                                    : RSADecryptBuffer(input, output, key_string);
         EXPECT_EQ(result, test_case["result"].get<int32_t>());
         output.resize(size_t(std::max(result, 0)));
-        EXPECT_EQ(ToHex(OctetString(output.begin(), output.end())), test_case["output"]);
+        EXPECT_EQ(HexOfOctets(OctetString(output.begin(), output.end())), test_case["output"]);
     }
 }
 
@@ -204,10 +205,10 @@ TEST_F(RealCryptoLibraryTest, DigestsRadix64AndGeneratorMatchKnownAnswers) {
         }
         SCOPED_TRACE(test_case["id"].get<std::string>());
         const OctetString input = FromHex(test_case["input"]);
-        EXPECT_EQ(ToHex(MD5OfText(input)), test_case["digest"]);
+        EXPECT_EQ(HexOfOctets(MD5OfText(input)), test_case["digest"]);
         std::array<uint8_t, kDigestOctets> digest{};
         EXPECT_EQ(MD5OfBuffer(OctetsOf(input), digest), 16);
-        EXPECT_EQ(ToHex(OctetString(digest.begin(), digest.end())), test_case["digest"]);
+        EXPECT_EQ(HexOfOctets(OctetString(digest.begin(), digest.end())), test_case["digest"]);
     }
     for (const char* group : {"radix64_encode", "radix64_decode"}) {
         for (const auto& test_case : LoadVectorGroup(group)) {
@@ -216,13 +217,13 @@ TEST_F(RealCryptoLibraryTest, DigestsRadix64AndGeneratorMatchKnownAnswers) {
             }
             SCOPED_TRACE(test_case["id"].get<std::string>());
             const bool to_radix64 = std::string(group) == "radix64_encode";
-            EXPECT_EQ(ToHex(ConvertRadix64(FromHex(test_case["input"]), to_radix64)),
+            EXPECT_EQ(HexOfOctets(ConvertRadix64(FromHex(test_case["input"]), to_radix64)),
                       test_case["output"]);
         }
     }
     for (const auto& test_case : LoadVectorGroup("prng_step")) {
         SCOPED_TRACE(test_case["id"].get<std::string>());
-        EXPECT_EQ(ToHex(NextOctetBlock(FromHex(test_case["input"]))), test_case["output"]);
+        EXPECT_EQ(HexOfOctets(NextOctetBlock(FromHex(test_case["input"]))), test_case["output"]);
     }
 }
 
@@ -247,7 +248,7 @@ TEST_F(RealCryptoLibraryTest, GOSTMatchesKnownAnswersAndKeepsTheTail) {
         EXPECT_EQ(output, expected_separate);
 
         EXPECT_EQ(GOSTBuffer(input, input, key, encrypt), int32_t(input.size()));
-        EXPECT_EQ(ToHex(OctetString(input.begin(), input.end())), expected);
+        EXPECT_EQ(HexOfOctets(OctetString(input.begin(), input.end())), expected);
     }
 }
 

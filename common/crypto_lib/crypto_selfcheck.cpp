@@ -16,16 +16,6 @@
 namespace qvn::crypto_lib {
 namespace {
 
-std::string Hex(const OctetString& octets) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char octet : octets) {
-        hex += kDigits[octet >> 4];
-        hex += kDigits[octet & 15];
-    }
-    return hex;
-}
-
 std::vector<uint8_t> Octets(const OctetString& text) {
     return {text.begin(), text.end()};
 }
@@ -38,8 +28,9 @@ OctetString Text(const std::vector<uint8_t>& octets, int32_t length) {
 bool Report(const char* what, const OctetString& input, const OctetString& output,
             const OctetString& back) {
     const bool same = back == input;
-    std::printf("%-22s %s -> %s -> %s %s\n", what, Hex(input).c_str(), Hex(output).c_str(),
-                Hex(back).c_str(), same ? "(ok)" : "(ROUND TRIP FAILED)");
+    std::printf("%-22s %s -> %s -> %s %s\n", what, HexOfOctets(input).c_str(),
+                HexOfOctets(output).c_str(), HexOfOctets(back).c_str(),
+                same ? "(ok)" : "(ROUND TRIP FAILED)");
     return same;
 }
 
@@ -67,8 +58,8 @@ bool CheckRSA() {
     const OctetString public_key = RSAKeyStringFromText(key_text, true);
     OctetString private_key = RSAKeyStringFromText(key_text, false);
     std::printf("key text               \"%s\"\n", key_text.c_str());
-    std::printf("public key string      %s\n", Hex(public_key).c_str());
-    std::printf("private key string     %s\n", Hex(private_key).c_str());
+    std::printf("public key string      %s\n", HexOfOctets(public_key).c_str());
+    std::printf("private key string     %s\n", HexOfOctets(private_key).c_str());
 
     const OctetString digest = MD5OfText(key_text);
     std::vector<uint8_t> cipher(64), back(kMaxDecryptedOctets);
@@ -87,11 +78,11 @@ int Run() {
                     digest == kNoFunctionText ? "lacks Hash_MD5" : "cannot be loaded");
         return 1;
     }
-    std::printf("MD5 of \"abc\"           %s\n", Hex(digest).c_str());
+    std::printf("MD5 of \"abc\"           %s\n", HexOfOctets(digest).c_str());
     const OctetString zero_block(kOctetBlockOctets, '\0');
     const OctetString next_block = NextOctetBlock(zero_block);
-    std::printf("generator step         %s -> %s%s\n", Hex(zero_block).c_str(),
-                Hex(next_block).c_str(), next_block.empty() ? "(FAILED)" : "");
+    std::printf("generator step         %s -> %s%s\n", HexOfOctets(zero_block).c_str(),
+                HexOfOctets(next_block).c_str(), next_block.empty() ? "(FAILED)" : "");
     const bool radix64 = CheckRadix64();
     const bool gost = CheckGOST();
     const bool rsa = CheckRSA();

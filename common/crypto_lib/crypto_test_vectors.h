@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,25 +37,29 @@ inline std::vector<uint8_t> OctetsFromHex(const std::string& hex) {
     return {octets.begin(), octets.end()};
 }
 
-inline std::string ToHex(const OctetString& octets) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char octet : octets) {
-        hex += kDigits[octet >> 4];
-        hex += kDigits[octet & 15];
-    }
-    return hex;
-}
-
-// Points QVN_CRYPTO_LIBRARY at a file for the life of the object.
+// Points QVN_CRYPTO_LIBRARY at a file for the life of the object, then puts
+// back what the variable held before.
 class ScopedCryptoLibrary {
   public:
     explicit ScopedCryptoLibrary(const std::string& path) {
-        setenv("QVN_CRYPTO_LIBRARY", path.c_str(), 1);
+        if (const char* previous = getenv(kVariable)) {
+            previous_ = previous;
+        }
+        setenv(kVariable, path.c_str(), 1);
     }
-    ~ScopedCryptoLibrary() { unsetenv("QVN_CRYPTO_LIBRARY"); }
+    ~ScopedCryptoLibrary() {
+        if (previous_) {
+            setenv(kVariable, previous_->c_str(), 1);
+        } else {
+            unsetenv(kVariable);
+        }
+    }
     ScopedCryptoLibrary(const ScopedCryptoLibrary&) = delete;
     ScopedCryptoLibrary& operator=(const ScopedCryptoLibrary&) = delete;
+
+  private:
+    static constexpr const char* kVariable = "QVN_CRYPTO_LIBRARY";
+    std::optional<std::string> previous_;
 };
 
 inline const std::string kRealLibrary = QVN_BIN_DIR "/libqvn_crypto.so";

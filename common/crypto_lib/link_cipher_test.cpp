@@ -13,7 +13,6 @@ namespace {
 using testing::FromHex;
 using testing::LoadVectorGroup;
 using testing::OctetsFromHex;
-using testing::ToHex;
 
 OctetString StateText(const LinkCipherState& state) {
     return OctetString(state.begin(), state.end());
@@ -71,8 +70,8 @@ TEST(LinkCipherTest, MatchesKnownAnswerCallSequences) {
                 std::vector<uint8_t>& dest = in_place ? source : separate;
                 Transform(call["op"] == "encrypt", source.data(), dest.data(),
                           int32_t(source.size()), state);
-                EXPECT_EQ(ToHex(OctetString(dest.begin(), dest.end())), call["output"]);
-                EXPECT_EQ(ToHex(StateText(state)), call["state_after"]);
+                EXPECT_EQ(HexOfOctets(OctetString(dest.begin(), dest.end())), call["output"]);
+                EXPECT_EQ(HexOfOctets(StateText(state)), call["state_after"]);
             }
         }
     }

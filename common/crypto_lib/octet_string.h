@@ -3,6 +3,7 @@
 //
 //   qvn::OctetString digest;
 //   qvn::WipeOctets(digest);  // overwrite key material before it is dropped
+//   std::string shown = qvn::HexOfOctets(digest);  // "D41D8CD9..."
 #pragma once
 
 #include <string.h>
@@ -20,6 +21,19 @@ using OctetString = std::string;
 inline void WipeOctets(OctetString& octets) {
     explicit_bzero(octets.data(), octets.size());
     octets.clear();
+}
+
+// Upper-case hexadecimal text of the octets, two digits per octet, for
+// printing binary values.
+inline std::string HexOfOctets(const OctetString& octets) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(2 * octets.size());
+    for (const unsigned char octet : octets) {
+        hex += kDigits[octet >> 4];
+        hex += kDigits[octet & 15];
+    }
+    return hex;
 }
 
 }  // namespace qvn

@@ -9,10 +9,9 @@ namespace {
 
 using testing::FromHex;
 using testing::LoadVectorGroup;
-using testing::ToHex;
 
 std::string HexOf(std::span<const uint8_t> octets) {
-    return ToHex(OctetString(octets.begin(), octets.end()));
+    return HexOfOctets(OctetString(octets.begin(), octets.end()));
 }
 
 TEST(RSAKeyStringTest, CutsExponentAndModulusByTheirLengthOctets) {
@@ -52,11 +51,11 @@ TEST(RSAKeyStringTest, MakeAndCutAreInverse) {
         return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     };
     const OctetString key_string = MakeKeyString(octets(exponent), octets(modulus));
-    EXPECT_EQ(ToHex(key_string), "060C165CBB106D2F5465768798A9BB36C6FA2D60");
+    EXPECT_EQ(HexOfOctets(key_string), "060C165CBB106D2F5465768798A9BB36C6FA2D60");
     const std::optional<RSAKeyParts> parts = CutKeyString(key_string);
     ASSERT_TRUE(parts);
-    EXPECT_EQ(HexOf(parts->exponent), ToHex(exponent));
-    EXPECT_EQ(HexOf(parts->modulus), ToHex(modulus));
+    EXPECT_EQ(HexOf(parts->exponent), HexOfOctets(exponent));
+    EXPECT_EQ(HexOf(parts->modulus), HexOfOctets(modulus));
 }
 
 TEST(RSAKeyStringTest, CountsSignificantBits) {
