@@ -237,6 +237,7 @@ int PostMessageToClass(std::string_view class_name, uint32_t message, uint32_t w
     StoreLittleEndian(record, message);
     StoreLittleEndian(record + 4, wParam);
     StoreLittleEndian(record + 8, lParam);
+    // send, not write: a listener that hangs up must not raise SIGPIPE here.
     std::size_t sent = 0;
     while (sent < kRecordSize) {
         ssize_t count =

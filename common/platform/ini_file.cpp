@@ -5,7 +5,10 @@
 #include <SimpleIni.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 
+#include "common/platform/ascii_text.h"
 #include "common/platform/atomic_file.h"
 
 namespace qvn::platform {
@@ -34,33 +37,58 @@ int Load(const std::string& path, IniDocument& ini) {
     return ini.LoadData(file.content) < 0 ? EIO : 0;
 }
 
+std::optional<std::string> ReadValue(const std::string& path, std::string_view section,
+                                     std::string_view key) {
+    IniDocument ini;
+    if (Load(path, ini) != 0) {
+        return std::nullopt;
+    }
+    const char* value = ini.GetValue(std::string(section).c_str(), std::string(key).c_str());
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+struct BooleanWord {
+    std::string_view word;
+    bool value;
+};
+constexpr BooleanWord kBooleanWords[] = {
+    {"1", true},   {"0", false},  {"true", true}, {"false", false},
+    {"yes", true}, {"no", false}, {"on", true},   {"off", false},
+};
+
 }  // namespace
 
 std::string ReadIniString(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view fallback) {
-    IniDocument ini;
-    const char* value = Load(path, ini) != 0 ? nullptr
-                                             : ini.GetValue(std::string(section).c_str(),
-                                                            std::string(key).c_str(), nullptr);
-    return value != nullptr ? std::string(value) : std::string(fallback);
+    return ReadValue(path, section, key).value_or(std::string(fallback));
 }
 
 long ReadIniInteger(const std::string& path, std::string_view section, std::string_view key,
                     long fallback) {
-    IniDocument ini;
-    if (Load(path, ini) != 0) {
+    std::optional<std::string> text = ReadValue(path, section, key);
+    if (!text) {
         return fallback;
     }
-    return ini.GetLongValue(std::string(section).c_str(), std::string(key).c_str(), fallback);
+    bool hexadecimal = text->size() > 2 && (*text)[0] == '0' && ((*text)[1] | 0x20) == 'x';
+    const char* digits = text->c_str() + (hexadecimal ? 2 : 0);
+    char* end = nullptr;
+    errno = 0;
+    long number = std::strtol(digits, &end, hexadecimal ? 16 : 10);
+    if (end == digits || *end != '\0' || errno == ERANGE) {
+        return fallback;
+    }
+    return number;
 }
 
 bool ReadIniBool(const std::string& path, std::string_view section, std::string_view key,
                  bool fallback) {
-    IniDocument ini;
-    if (Load(path, ini) != 0) {
-        return fallback;
+    std::optional<std::string> text = ReadValue(path, section, key);
+    for (const BooleanWord& word : kBooleanWords) {
+        if (text && EqualsIgnoringCase(*text, word.word)) {
+            return word.value;
+        }
     }
-    return ini.GetBoolValue(std::string(section).c_str(), std::string(key).c_str(), fallback);
+    return fallback;
 }
 
 int WriteIniString(const std::string& path, std::string_view section, std::string_view key,

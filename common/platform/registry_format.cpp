@@ -9,8 +9,29 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// Inside quotes, these octets are written as a backslash and a letter.
+struct Escape {
+    char letter;
+    char octet;
+};
+constexpr Escape kEscapes[] = {{'\\', '\\'}, {'"', '"'}, {'r', '\r'}, {'n', '\n'}};
+
+const Escape* EscapeOfLetter(char letter) {
+    for (const Escape& escape : kEscapes) {
+        if (escape.letter == letter) {
+            return &escape;
+        }
+    }
+    return nullptr;
+}
+
+const Escape* EscapeOfOctet(char octet) {
+    for (const Escape& escape : kEscapes) {
+        if (escape.octet == octet) {
+            return &escape;
+        }
+    }
+    return nullptr;
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -91,22 +112,11 @@ std::optional<std::string> ParseQuoted(std::string_view& text) {
         if (++at == text.size()) {
             return std::nullopt;
         }
-        switch (text[at]) {
-            case '\\':
-                result.push_back('\\');
-                break;
-            case '"':
-                result.push_back('"');
-                break;
-            case 'r':
-                result.push_back('\r');
-                break;
-            case 'n':
-                result.push_back('\n');
-                break;
-            default:
-                return std::nullopt;
+        const Escape* escape = EscapeOfLetter(text[at]);
+        if (escape == nullptr) {
+            return std::nullopt;
         }
+        result.push_back(escape->octet);
     }
     return std::nullopt;
 }
@@ -212,21 +222,11 @@ std::vector<std::string> LogicalLines(std::string_view text) {
 void AppendQuoted(std::string& out, std::string_view text) {
     out.push_back('"');
     for (char c : text) {
-        switch (c) {
-            case '\\':
-                out.append("\\\\");
-                break;
-            case '"':
-                out.append("\\\"");
-                break;
-            case '\r':
-                out.append("\\r");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            default:
-                out.push_back(c);
+        if (const Escape* escape = EscapeOfOctet(c)) {
+            out.push_back('\\');
+            out.push_back(escape->letter);
+        } else {
+            out.push_back(c);
         }
     }
     out.push_back('"');
@@ -270,18 +270,6 @@ void AppendData(std::string& out, const RegistryValue& value) {
 }
 
 }  // namespace
-
-bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t at = 0; at < left.size(); ++at) {
-        if (LowerAscii(left[at]) != LowerAscii(right[at])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool NormalizeKeyPath(std::string_view path, std::string& normalized) {
     while (!path.empty() && path.front() == '\\') {

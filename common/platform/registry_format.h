@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform/ascii_text.h"
 #include "common/platform/registry.h"
 
 namespace qvn::platform {
@@ -46,7 +47,5 @@ std::string SerializeHive(const HiveDocument& hive, std::string_view root_name);
 // A caller's key path without leading and trailing backslashes; false when it
 // holds an empty component (two backslashes in a row) or a line break.
 bool NormalizeKeyPath(std::string_view path, std::string& normalized);
-
-bool EqualsIgnoringCase(std::string_view left, std::string_view right);
 
 }  // namespace qvn::platform

@@ -1,0 +1,80 @@
+#include "common/platform/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "common/platform/platform_test_support.h"
+
+namespace qvn::platform {
+namespace {
+
+using testing::HelperProcess;
+using testing::TemporaryFolder;
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(IniFileTest, AWriteChangesOneValueAndKeepsTheRest) {
+    TemporaryFolder folder;
+    std::string path = folder.path() + "/qvn-admin.ini";
+    std::ofstream(path) << "; kept comment\n[Main]\nWidth=640\nName=first\n[Other]\nKey=value\n";
+
+    ASSERT_EQ(WriteIniString(path, "MAIN", "name", "second"), 0);
+    ASSERT_EQ(WriteIniBool(path, "Settings", "RunAsService", false), 0);
+    ASSERT_EQ(WriteIniInteger(path, "Main", "Height", -480), 0);
+
+    EXPECT_EQ(ReadIniString(path, "main", "NAME", "none"), "second");
+    EXPECT_EQ(ReadIniInteger(path, "Main", "Width", 0), 640);
+    EXPECT_EQ(ReadIniInteger(path, "Main", "Height", 0), -480);
+    EXPECT_EQ(ReadIniString(path, "Other", "Key", "none"), "value");
+    EXPECT_FALSE(ReadIniBool(path, "settings", "runasservice", true));
+    std::string text = FileText(path);
+    EXPECT_NE(text.find("RunAsService = 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("; kept comment"), std::string::npos) << text;
+}
+
+TEST(IniFileTest, MissingOrUnreadableValuesGiveTheFallback) {
+    TemporaryFolder folder;
+    std::string path = folder.path() + "/qvn-host.ini";
+    EXPECT_TRUE(ReadIniBool(path, "Settings", "RunAsService", true));
+    EXPECT_EQ(ReadIniString(path, "Settings", "Missing", "fallback"), "fallback");
+
+    std::ofstream(path) << "[Settings]\nRunAsService=maybe\nPort=12ab\nHex=0x10\nOn=1\n";
+    EXPECT_TRUE(ReadIniBool(path, "Settings", "RunAsService", true));
+    EXPECT_FALSE(ReadIniBool(path, "Settings", "RunAsService", false));
+    EXPECT_TRUE(ReadIniBool(path, "Settings", "On", false));
+    EXPECT_EQ(ReadIniInteger(path, "Settings", "Port", 7), 7);
+    EXPECT_EQ(ReadIniInteger(path, "Settings", "Hex", 7), 16);
+    EXPECT_EQ(ReadIniInteger(path, "Nowhere", "Port", 7), 7);
+}
+
+TEST(IniFileTest, AWriteIntoAMissingFolderFailsWithItsErrno) {
+    TemporaryFolder folder;
+    EXPECT_EQ(
+        WriteIniBool(folder.path() + "/missing/qvn-host.ini", "Settings", "RunAsService", true),
+        ENOENT);
+}
+
+TEST(IniFileTest, TwoWritingProcessesKeepEachOthersValues) {
+    TemporaryFolder folder;
+    std::string path = folder.path() + "/qvn-addressBook.ini";
+    constexpr int kCount = 40;
+    HelperProcess first({"ini-set-values", path, "Hosts", "First", std::to_string(kCount)});
+    HelperProcess second({"ini-set-values", path, "Hosts", "Second", std::to_string(kCount)});
+    ASSERT_EQ(first.Wait(), 0);
+    ASSERT_EQ(second.Wait(), 0);
+    for (int index = 0; index < kCount; ++index) {
+        EXPECT_EQ(ReadIniInteger(path, "Hosts", "First" + std::to_string(index), -1), index);
+        EXPECT_EQ(ReadIniInteger(path, "Hosts", "Second" + std::to_string(index), -1), index);
+    }
+}
+
+}  // namespace
+}  // namespace qvn::platform
