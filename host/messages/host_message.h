@@ -2,8 +2,7 @@
 // under systemd); the program shell sets a hook that shows it in a window.
 //
 //   qvn::host::SetHostMessageHook([](const qvn::host::HostMessage& message) { ... });
-//   qvn::host::ShowHostMessage("Service is uninstalled successfully",
-//   qvn::host::MessageIcon::Information);
+//   qvn::host::ShowHostMessage("File not found: x", qvn::host::MessageIcon::Error);
 #pragma once
 
 #include <cstdint>
