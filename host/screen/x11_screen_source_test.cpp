@@ -1,0 +1,114 @@
+#include "host/screen/x11_screen_source.h"
+
+#include <gtest/gtest.h>
+
+#include "host/screen/band_recorder.h"
+#include "host/screen/depth_choice.h"
+#include "host/screen/test_display.h"
+
+namespace qvn::screen {
+namespace {
+
+std::vector<uint32_t> AfterWire(std::vector<uint32_t> pixels, int depth) {
+    for (uint32_t& pixel : pixels) {
+        pixel = ColourAfterWire(pixel, depth);
+    }
+    return pixels;
+}
+
+class X11ScannerTest : public ::testing::Test {
+  protected:
+    void StartDisplay(int width, int height) {
+        display_ = TestDisplay::Start(width, height);
+        ASSERT_TRUE(display_) << "Xvfb did not start";
+        display_->FillWithNoise(3);
+    }
+
+    std::unique_ptr<TScreenScan_Thrd> StartScanner(BandRecorder& recorder, uint8_t depth_code,
+                                                   X11ScreenSource::Options options = {}) {
+        const std::string name = display_->Name();
+        auto scanner = std::make_unique<TScreenScan_Thrd>(
+            [name, options]() -> std::unique_ptr<ScreenSource> {
+                return X11ScreenSource::Open(name.c_str(), options);
+            },
+            kPlatformNtFamily, recorder.Sink());
+        scanner->SetColorDepth(depth_code);
+        scanner->Start();
+        return scanner;
+    }
+
+    std::unique_ptr<TestDisplay> display_;
+};
+
+TEST_F(X11ScannerTest, BandsRebuildTheScreenAtEveryDepth) {
+    StartDisplay(1024, 768);
+    const std::vector<uint32_t> screen = display_->ReadScreen();
+    for (const int depth : {32, 24, 16, 8}) {
+        BandRecorder recorder;
+        auto scanner = StartScanner(recorder, DepthCode(depth));
+        ASSERT_TRUE(recorder.WaitForBands(16)) << depth;
+        scanner.reset();
+        EXPECT_EQ(recorder.Picture(), AfterWire(screen, depth)) << depth;
+        EXPECT_EQ(recorder.Bands()[0].geometry.depth_code, DepthCode(depth));
+    }
+}
+
+TEST_F(X11ScannerTest, EdgeTilesOfA1366PixelScreenAreBlackBeyondTheEdge) {
+    StartDisplay(1366, 768);
+    BandRecorder recorder;
+    auto scanner = StartScanner(recorder, 3);
+    ASSERT_TRUE(recorder.WaitForBands(16));
+    scanner.reset();
+    EXPECT_EQ(recorder.Bands()[3].geometry.band_width, 342);
+    EXPECT_EQ(recorder.Picture(), display_->ReadScreen());
+    EXPECT_TRUE(recorder.BeyondEdgesBlack());
+}
+
+TEST_F(X11ScannerTest, OnePixelGivesOneRowAndAQuietScreenNothing) {
+    StartDisplay(1024, 768);
+    BandRecorder recorder;
+    auto scanner = StartScanner(recorder, 3);
+    ASSERT_TRUE(recorder.WaitForBands(16));
+    display_->FillRectangle(5, 191, 1, 1, 0xFF00FF);
+    ASSERT_TRUE(recorder.WaitForBands(17));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    scanner.reset();
+    const std::vector<ReceivedBand> bands = recorder.Bands();
+    ASSERT_EQ(bands.size(), 17u);
+    EXPECT_EQ(bands[16].geometry.x, 0);
+    EXPECT_EQ(bands[16].geometry.y, 191);
+    EXPECT_EQ(bands[16].geometry.band_height, 1);
+    EXPECT_EQ(recorder.Picture(), display_->ReadScreen());
+}
+
+TEST_F(X11ScannerTest, WithoutDamageOrSharedMemoryChangesStillArrive) {
+    StartDisplay(1024, 768);
+    BandRecorder recorder;
+    auto scanner = StartScanner(recorder, 2, {.use_damage = false, .use_shared_memory = false});
+    ASSERT_TRUE(recorder.WaitForBands(16));
+    display_->FillRectangle(740, 400, 50, 20, 0x00FF00);  // tiles 10 and 11
+    ASSERT_TRUE(recorder.WaitForBands(18));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    scanner.reset();
+    EXPECT_EQ(recorder.BandCount(), 18u);
+    EXPECT_EQ(recorder.Picture(), display_->ReadScreen());
+}
+
+TEST_F(X11ScannerTest, SetColorDepthRestartsAndFourChoosesAgain) {
+    StartDisplay(1024, 768);
+    BandRecorder recorder;
+    auto scanner = StartScanner(recorder, 3);
+    ASSERT_TRUE(recorder.WaitForBands(16));
+    scanner->SetColorDepth(1);
+    ASSERT_TRUE(recorder.WaitForBands(32));
+    scanner->SetColorDepth(4);
+    ASSERT_TRUE(recorder.WaitForBands(48));
+    scanner.reset();
+    const std::vector<ReceivedBand> bands = recorder.Bands();
+    EXPECT_EQ(bands[31].geometry.depth_code, 1);
+    EXPECT_EQ(bands[32].geometry.band_height, 192);
+    EXPECT_EQ(bands[47].geometry.depth_code, bands[32].geometry.depth_code);
+}
+
+}  // namespace
+}  // namespace qvn::screen
