@@ -10,6 +10,8 @@
 namespace qvn::platform {
 namespace {
 
+constexpr int kSystemCallFailure = 10107;
+
 constexpr std::array<std::pair<int, int>, 24> kErrnoToWinsock = {{
     {ECONNREFUSED, 10061}, {ECONNRESET, 10054},      {EPIPE, 10054},
     {ETIMEDOUT, 10060},    {EHOSTUNREACH, 10065},    {ENETUNREACH, 10051},
@@ -38,7 +40,13 @@ int Lookup(const std::array<std::pair<int, int>, N>& table, int key) {
 }  // namespace
 
 int WinsockErrorCode(int errno_value) {
-    return Lookup(kErrnoToWinsock, errno_value);
+    if (errno_value == 0) {
+        return 0;
+    }
+    // 0 would read as an orderly close; a failure without a counterpart of its
+    // own is reported as a failed system call instead.
+    const int code = Lookup(kErrnoToWinsock, errno_value);
+    return code != 0 ? code : kSystemCallFailure;
 }
 
 int WinsockLookupErrorCode(int getaddrinfo_result) {

@@ -7,8 +7,8 @@
 
 namespace qvn::platform {
 
-// Winsock number of an errno value of a socket call; 0 for an errno without
-// a Winsock counterpart (a read of 0 bytes is reported as 0 too).
+// Winsock number of an errno value of a socket call: 0 for 0 (a read of
+// 0 bytes), 10107 for a failure without a Winsock counterpart of its own.
 int WinsockErrorCode(int errno_value);
 
 // Winsock number of a getaddrinfo() result; 0 when it has none.
