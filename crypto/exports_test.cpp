@@ -329,6 +329,7 @@ TEST(CryptoExports, CallsFromSeveralThreadsAgree) {
     }
 }
 
+#ifndef QVN_CRYPTO_INSTRUMENTED
 std::string CommandOutput(const std::string& command) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
@@ -343,7 +344,8 @@ std::string CommandOutput(const std::string& command) {
     return output;
 }
 
-#ifndef QVN_CRYPTO_INSTRUMENTED
+// Sanitizer and coverage builds export their instrumentation hooks too, so
+// the symbol check holds for the plain build only.
 TEST(CryptoLibraryFile, ExportsOnlyTheEightFunctionsAndNeedsOnlyLibc) {
     const std::string symbols =
         CommandOutput("nm -D --defined-only '" + kLibraryPath + "' | awk '{print $3}'");

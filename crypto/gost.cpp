@@ -44,9 +44,13 @@ constexpr RoundTables MakeRoundTables() {
 
 constexpr RoundTables kRoundTables = MakeRoundTables();
 
+// The octet that needs two instructions to extract (bits 16 to 23) is
+// combined last, so the other three lookups overlap with its extraction.
 inline uint32_t Round(uint32_t x) {
-    return kRoundTables.entries[0][x & 0xFF] ^ kRoundTables.entries[1][(x >> 8) & 0xFF] ^
-           kRoundTables.entries[2][(x >> 16) & 0xFF] ^ kRoundTables.entries[3][x >> 24];
+    const uint32_t early = kRoundTables.entries[0][x & 0xFF] ^
+                           kRoundTables.entries[1][(x >> 8) & 0xFF] ^
+                           kRoundTables.entries[3][x >> 24];
+    return early ^ kRoundTables.entries[2][(x >> 16) & 0xFF];
 }
 
 uint32_t LoadLittleEndian(const uint8_t* octets) {
@@ -60,59 +64,103 @@ void StoreLittleEndian(uint32_t word, uint8_t* octets) {
     }
 }
 
-// Working context of one call; wiped when the call ends.
+// Working context of one call, held as words; wiped when the call ends.
 struct GostContext {
-    GostContext(const GostContext&) = delete;
-    GostContext& operator=(const GostContext&) = delete;
     explicit GostContext(const uint8_t* key) {
-        memcpy(initial_vector, kInitialVector, sizeof initial_vector);
-        memcpy(chain, kInitialVector, sizeof chain);
         for (int i = 0; i < 8; ++i) {
             subkeys[i] = LoadLittleEndian(key + 4 * i);
         }
+        initial_vector[0] = LoadLittleEndian(kInitialVector);
+        initial_vector[1] = LoadLittleEndian(kInitialVector + 4);
+        chain[0] = initial_vector[0];
+        chain[1] = initial_vector[1];
     }
-    ~GostContext() {
-        memcpy(chain, initial_vector, sizeof chain);
-        explicit_bzero(this, sizeof *this);
-    }
+    GostContext(const GostContext&) = delete;
+    GostContext& operator=(const GostContext&) = delete;
+    ~GostContext() { explicit_bzero(this, sizeof *this); }
 
-    uint8_t initial_vector[kGostBlockOctets];
-    uint8_t chain[kGostBlockOctets];
     uint32_t subkeys[8];
+    uint32_t initial_vector[2];
+    uint32_t chain[2];  // octets 0 to 3, octets 4 to 7
 };
 
-// Subkeys in the order of one pass; pairs of rounds so that the halves
-// alternate without a swap.
-inline void ForwardPass(const uint32_t* k, uint32_t& n1, uint32_t& n2) {
+// A block as two words: n1 from octets 0 to 3, n2 from octets 4 to 7.
+struct Block {
+    uint32_t n1;
+    uint32_t n2;
+};
+
+Block LoadBlock(const uint8_t* octets) {
+    return Block{LoadLittleEndian(octets), LoadLittleEndian(octets + 4)};
+}
+
+// Eight rounds with the subkeys K0 to K7 (or K7 down to K0), alternating the
+// halves without a swap. Deciphering passes two blocks at once: CBC
+// decipherment of a block does not wait for the previous one, so their rounds
+// overlap.
+template <typename... Blocks>
+inline void Pass(const uint32_t* subkeys, bool backward, Blocks&... blocks) {
+#pragma GCC unroll 4
     for (int i = 0; i < 8; i += 2) {
-        n2 ^= Round(n1 + k[i]);
-        n1 ^= Round(n2 + k[i + 1]);
+        const uint32_t first = subkeys[backward ? 7 - i : i];
+        const uint32_t second = subkeys[backward ? 6 - i : i + 1];
+        ((blocks.n2 ^= Round(blocks.n1 + first)), ...);
+        ((blocks.n1 ^= Round(blocks.n2 + second)), ...);
     }
 }
 
-inline void BackwardPass(const uint32_t* k, uint32_t& n1, uint32_t& n2) {
-    for (int i = 7; i > 0; i -= 2) {
-        n2 ^= Round(n1 + k[i]);
-        n1 ^= Round(n2 + k[i - 1]);
+// Encipher: K0..K7 three times, then K7..K0. Decipher: K0..K7, then K7..K0
+// three times. The transformed block is n2 followed by n1.
+template <typename... Blocks>
+inline void TransformBlocks(const uint32_t* subkeys, bool encrypt, Blocks&... blocks) {
+    Pass(subkeys, false, blocks...);
+    Pass(subkeys, !encrypt, blocks...);
+    Pass(subkeys, !encrypt, blocks...);
+    Pass(subkeys, true, blocks...);
+}
+
+void Encipher(GostContext& context, const uint8_t* input, uint8_t* output, int32_t blocks) {
+    for (int32_t b = 0; b < blocks; ++b) {
+        Block block = LoadBlock(input + kGostBlockOctets * b);
+        block.n1 ^= context.chain[0];
+        block.n2 ^= context.chain[1];
+        TransformBlocks(context.subkeys, true, block);
+        context.chain[0] = block.n2;
+        context.chain[1] = block.n1;
+        StoreLittleEndian(block.n2, output + kGostBlockOctets * b);
+        StoreLittleEndian(block.n1, output + kGostBlockOctets * b + 4);
     }
 }
 
-void TransformBlock(const uint32_t* subkeys, bool encrypt, const uint8_t* in, uint8_t* out) {
-    uint32_t n1 = LoadLittleEndian(in);
-    uint32_t n2 = LoadLittleEndian(in + 4);
-    if (encrypt) {
-        ForwardPass(subkeys, n1, n2);
-        ForwardPass(subkeys, n1, n2);
-        ForwardPass(subkeys, n1, n2);
-        BackwardPass(subkeys, n1, n2);
-    } else {
-        ForwardPass(subkeys, n1, n2);
-        BackwardPass(subkeys, n1, n2);
-        BackwardPass(subkeys, n1, n2);
-        BackwardPass(subkeys, n1, n2);
+// XORs the chaining value onto a deciphered block, writes it and makes its
+// ciphertext the next chaining value.
+void FinishDeciphered(GostContext& context, const Block& cipher, const Block& plain,
+                      uint8_t* output) {
+    StoreLittleEndian(plain.n2 ^ context.chain[0], output);
+    StoreLittleEndian(plain.n1 ^ context.chain[1], output + 4);
+    context.chain[0] = cipher.n1;
+    context.chain[1] = cipher.n2;
+}
+
+// The ciphertext is read before anything is written, so input and output may
+// be one buffer.
+void Decipher(GostContext& context, const uint8_t* input, uint8_t* output, int32_t blocks) {
+    int32_t b = 0;
+    for (; b + 2 <= blocks; b += 2) {
+        const Block first_cipher = LoadBlock(input + kGostBlockOctets * b);
+        const Block second_cipher = LoadBlock(input + kGostBlockOctets * (b + 1));
+        Block first = first_cipher;
+        Block second = second_cipher;
+        TransformBlocks(context.subkeys, false, first, second);
+        FinishDeciphered(context, first_cipher, first, output + kGostBlockOctets * b);
+        FinishDeciphered(context, second_cipher, second, output + kGostBlockOctets * (b + 1));
     }
-    StoreLittleEndian(n2, out);
-    StoreLittleEndian(n1, out + 4);
+    if (b < blocks) {
+        const Block cipher = LoadBlock(input + kGostBlockOctets * b);
+        Block plain = cipher;
+        TransformBlocks(context.subkeys, false, plain);
+        FinishDeciphered(context, cipher, plain, output + kGostBlockOctets * b);
+    }
 }
 
 }  // namespace
@@ -124,27 +172,12 @@ void GostCbc(const uint8_t* input, const uint8_t* key, uint8_t* output, int32_t 
     }
     GostContext context(key);
     const int32_t blocks = length / kGostBlockOctets;
-    uint8_t block[kGostBlockOctets];
-    for (int32_t b = 0; b < blocks; ++b) {
-        const uint8_t* in = input + kGostBlockOctets * b;
-        uint8_t* out = output + kGostBlockOctets * b;
-        if (encrypt) {
-            for (int i = 0; i < kGostBlockOctets; ++i) {
-                block[i] = in[i] ^ context.chain[i];
-            }
-            TransformBlock(context.subkeys, true, block, out);
-            memcpy(context.chain, out, kGostBlockOctets);
-        } else {
-            uint8_t kept[kGostBlockOctets];
-            memcpy(kept, in, kGostBlockOctets);
-            TransformBlock(context.subkeys, false, kept, block);
-            for (int i = 0; i < kGostBlockOctets; ++i) {
-                out[i] = block[i] ^ context.chain[i];
-            }
-            memcpy(context.chain, kept, kGostBlockOctets);
-        }
+    if (encrypt) {
+        Encipher(context, input, output, blocks);
+    } else {
+        Decipher(context, input, output, blocks);
     }
-    explicit_bzero(block, sizeof block);
+    // Leaving the context resets the chain and wipes vector, chain and subkeys.
 }
 
 }  // namespace qvn::crypto
