@@ -55,11 +55,6 @@ bool PrivateExponent(const FGInt& phi, uint64_t e, FGInt& d) {
     return DivideSmall(d, e) == 0;
 }
 
-bool PrimeFromString(const uint8_t* prime_string, FGInt& prime) {
-    FGInt start;
-    return FGInt::FromOctets(prime_string, kPrimeStringOctets, start) && NextPrime(start, prime);
-}
-
 }  // namespace
 
 uint64_t NextGeneratorValue(uint64_t value) {
@@ -120,12 +115,16 @@ bool CreateRsaKeyPair(const uint8_t* key_text, int32_t length, RsaKeyPair& pair)
     DeriveSeed(key_text, length, seed);
     BuildPrimeStrings(seed, p_string, q_string);
     explicit_bzero(seed, sizeof seed);
-    FGInt p;
-    FGInt q;
-    const bool primes_found = PrimeFromString(p_string, p) && PrimeFromString(q_string, q);
+    FGInt p_start;
+    FGInt q_start;
+    const bool starts_read = FGInt::FromOctets(p_string, kPrimeStringOctets, p_start) &&
+                             FGInt::FromOctets(q_string, kPrimeStringOctets, q_start);
     explicit_bzero(p_string, sizeof p_string);
     explicit_bzero(q_string, sizeof q_string);
-    if (!primes_found || !Multiply(p, q, pair.modulus)) {
+    FGInt p;
+    FGInt q;
+    if (!starts_read || !NextPrime(p_start, p) || !NextPrime(q_start, q) ||
+        !Multiply(p, q, pair.modulus)) {
         return false;
     }
     SubtractSmall(p, 1);
