@@ -1,4 +1,5 @@
 #include "host/input/input_injector.h"
+#include "host/input/input_records.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,17 +40,6 @@ class RecordingDevice final : public InputDevice {
   private:
     std::vector<std::string>* calls_;
 };
-
-std::vector<uint8_t> Records(std::initializer_list<std::array<uint16_t, 3>> records) {
-    std::vector<uint8_t> payload;
-    for (const auto& record : records) {
-        for (uint16_t value : record) {
-            payload.push_back(static_cast<uint8_t>(value & 0xFF));
-            payload.push_back(static_cast<uint8_t>(value >> 8));
-        }
-    }
-    return payload;
-}
 
 class InputInjectorTest : public ::testing::Test {
   protected:

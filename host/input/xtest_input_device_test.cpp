@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "host/input/input_injector.h"
+#include "host/input/input_records.h"
 #include "host/screen/test_display.h"
 
 namespace qvn::input {
 namespace {
 
 using screen::XReply;
-
-std::vector<uint8_t> Records(std::initializer_list<std::array<uint16_t, 3>> records) {
-    std::vector<uint8_t> payload;
-    for (const auto& record : records) {
-        for (uint16_t value : record) {
-            payload.push_back(static_cast<uint8_t>(value & 0xFF));
-            payload.push_back(static_cast<uint8_t>(value >> 8));
-        }
-    }
-    return payload;
-}
 
 // A private display with one focused window over the whole screen that
 // reports the keys and buttons it receives.

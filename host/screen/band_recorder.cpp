@@ -72,6 +72,13 @@ uint32_t ColourAfterWire(uint32_t rgb, int depth) {
     return rgb & 0xFFFFFF;
 }
 
+std::vector<uint32_t> ColoursAfterWire(std::vector<uint32_t> pixels, int depth) {
+    for (uint32_t& pixel : pixels) {
+        pixel = ColourAfterWire(pixel, depth);
+    }
+    return pixels;
+}
+
 ScreenUpdateSink BandRecorder::Sink(bool send_result) {
     return [this, send_result](const ScreenUpdateGeometry& geometry, const uint8_t* payload,
                                size_t size) {

@@ -26,6 +26,7 @@ struct ReceivedBand {
 // 16 bits keep the top 5 bits of each channel (widened as the console does),
 // 8 bits the RGB332 table's colour.
 uint32_t ColourAfterWire(uint32_t rgb, int depth);
+std::vector<uint32_t> ColoursAfterWire(std::vector<uint32_t> pixels, int depth);
 
 class BandRecorder {
   public:

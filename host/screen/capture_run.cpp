@@ -55,7 +55,8 @@ CaptureRun::CaptureRun(ScreenSource& source, const ScreenFormat& format, int dep
       previous_tiles_(grid_.tile_bytes * kTileCount, 0x01) {}
 
 PassOutcome CaptureRun::RunPass() {
-    if (FormatChanged()) {
+    // Checked here as well as after each tile: a quiet screen captures none.
+    if (control_.restart_requested->load() || FormatChanged()) {
         return PassOutcome::Restart;
     }
     uint16_t changed = source_.TakeChangedTiles(grid_);

@@ -10,13 +10,6 @@
 namespace qvn::screen {
 namespace {
 
-std::vector<uint32_t> AfterWire(std::vector<uint32_t> pixels, int depth) {
-    for (uint32_t& pixel : pixels) {
-        pixel = ColourAfterWire(pixel, depth);
-    }
-    return pixels;
-}
-
 void FillWithNoise(FakeScreen& screen, uint32_t seed) {
     std::mt19937 generator(seed);
     const ScreenFormat format = screen.Format();
@@ -65,7 +58,8 @@ TEST(CaptureRunTest, FirstPassSendsEveryTileWholeAndAQuietPassNothing) {
                 EXPECT_EQ(geometry.screen_height, 768);
                 EXPECT_EQ(geometry.depth_code, DepthCode(depth));
             }
-            EXPECT_EQ(test.recorder.Picture(), AfterWire(test.screen->Pixels(), depth)) << depth;
+            EXPECT_EQ(test.recorder.Picture(), ColoursAfterWire(test.screen->Pixels(), depth))
+                << depth;
 
             ASSERT_EQ(test.run->RunPass(), PassOutcome::Completed);
             EXPECT_EQ(test.recorder.BandCount(), 16u) << depth << " " << tracks_changes;
@@ -133,7 +127,7 @@ TEST(CaptureRunTest, TrackedChangesSendTheSameBandsAsPolling) {
         EXPECT_EQ(tracked[index].geometry.band_height, polled[index].geometry.band_height);
         EXPECT_EQ(tracked[index].rows, polled[index].rows) << index;
     }
-    EXPECT_EQ(tracking.recorder.Picture(), AfterWire(tracking.screen->Pixels(), 16));
+    EXPECT_EQ(tracking.recorder.Picture(), ColoursAfterWire(tracking.screen->Pixels(), 16));
 }
 
 // The first pass must paint every tile even where the screen's bytes equal
@@ -171,10 +165,12 @@ TEST(CaptureRunTest, PassEndsOnStopRestartSizeChangeAndFailedSend) {
         EXPECT_EQ(test.recorder.BandCount(), 0u);
     }
     {
+        // A restart asked for while the screen is quiet.
         RunUnderTest test(1024, 768, 32, true);
+        test.run->RunPass();
         test.restart = true;
         EXPECT_EQ(test.run->RunPass(), PassOutcome::Restart);
-        EXPECT_EQ(test.recorder.BandCount(), 1u);
+        EXPECT_EQ(test.recorder.BandCount(), 16u);
     }
     {
         RunUnderTest test(1024, 768, 32, true);

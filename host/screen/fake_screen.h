@@ -81,7 +81,7 @@ class FakeScreen {
     bool CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) {
         std::unique_lock<std::mutex> lock(guard_);
         if (slow_depths_.count(grid.depth) != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
         const int x = grid.TileX(tile_index), y = grid.TileY(tile_index);
         if (grid.screen_width != width_ || grid.screen_height != height_) {

@@ -30,6 +30,7 @@ class TestDisplay {
     int Height() const { return height_; }
     xcb_connection_t* Connection() const { return connection_.get(); }
     xcb_window_t Root() const { return root_; }
+    pid_t ServerProcess() const { return server_; }
 
     // Colours are 0xRRGGBB. Every call returns once the server has drawn.
     void FillRectangle(int x, int y, int width, int height, uint32_t colour);

@@ -9,13 +9,6 @@
 namespace qvn::screen {
 namespace {
 
-std::vector<uint32_t> AfterWire(std::vector<uint32_t> pixels, int depth) {
-    for (uint32_t& pixel : pixels) {
-        pixel = ColourAfterWire(pixel, depth);
-    }
-    return pixels;
-}
-
 class X11ScannerTest : public ::testing::Test {
   protected:
     void StartDisplay(int width, int height) {
@@ -48,7 +41,7 @@ TEST_F(X11ScannerTest, BandsRebuildTheScreenAtEveryDepth) {
         auto scanner = StartScanner(recorder, DepthCode(depth));
         ASSERT_TRUE(recorder.WaitForBands(16)) << depth;
         scanner.reset();
-        EXPECT_EQ(recorder.Picture(), AfterWire(screen, depth)) << depth;
+        EXPECT_EQ(recorder.Picture(), ColoursAfterWire(screen, depth)) << depth;
         EXPECT_EQ(recorder.Bands()[0].geometry.depth_code, DepthCode(depth));
     }
 }
