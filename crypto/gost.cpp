@@ -44,13 +44,19 @@ constexpr RoundTables MakeRoundTables() {
 
 constexpr RoundTables kRoundTables = MakeRoundTables();
 
-// The octet that needs two instructions to extract (bits 16 to 23) is
-// combined last, so the other three lookups overlap with its extraction.
-inline uint32_t Round(uint32_t x) {
-    const uint32_t early = kRoundTables.entries[0][x & 0xFF] ^
-                           kRoundTables.entries[1][(x >> 8) & 0xFF] ^
-                           kRoundTables.entries[3][x >> 24];
-    return early ^ kRoundTables.entries[2][(x >> 16) & 0xFF];
+// One round: target ^ f(x + subkey), as a tree of two XOR levels after the
+// lookups. The empty asm statements keep the compiler from re-associating the
+// tree into one serial chain of XORs, which costs two cycles per round on the
+// critical path of CBC encipherment.
+[[gnu::always_inline]] inline uint32_t RoundInto(uint32_t target, uint32_t x) {
+    uint32_t outer = kRoundTables.entries[0][x & 0xFF] ^ kRoundTables.entries[3][x >> 24];
+    uint32_t inner =
+        kRoundTables.entries[1][(x >> 8) & 0xFF] ^ kRoundTables.entries[2][(x >> 16) & 0xFF];
+    asm("" : "+r"(outer));
+    outer ^= target;
+    asm("" : "+r"(outer));
+    asm("" : "+r"(inner));
+    return outer ^ inner;
 }
 
 uint32_t LoadLittleEndian(const uint8_t* octets) {
@@ -98,25 +104,27 @@ Block LoadBlock(const uint8_t* octets) {
 // halves without a swap. Deciphering passes two blocks at once: CBC
 // decipherment of a block does not wait for the previous one, so their rounds
 // overlap.
-template <typename... Blocks>
-inline void Pass(const uint32_t* subkeys, bool backward, Blocks&... blocks) {
+// Always inlined with the direction fixed, so that the halves stay in
+// registers across all 32 rounds.
+template <bool kBackward, typename... Blocks>
+[[gnu::always_inline]] inline void Pass(const uint32_t* subkeys, Blocks&... blocks) {
 #pragma GCC unroll 4
     for (int i = 0; i < 8; i += 2) {
-        const uint32_t first = subkeys[backward ? 7 - i : i];
-        const uint32_t second = subkeys[backward ? 6 - i : i + 1];
-        ((blocks.n2 ^= Round(blocks.n1 + first)), ...);
-        ((blocks.n1 ^= Round(blocks.n2 + second)), ...);
+        const uint32_t first = subkeys[kBackward ? 7 - i : i];
+        const uint32_t second = subkeys[kBackward ? 6 - i : i + 1];
+        ((blocks.n2 = RoundInto(blocks.n2, blocks.n1 + first)), ...);
+        ((blocks.n1 = RoundInto(blocks.n1, blocks.n2 + second)), ...);
     }
 }
 
 // Encipher: K0..K7 three times, then K7..K0. Decipher: K0..K7, then K7..K0
 // three times. The transformed block is n2 followed by n1.
-template <typename... Blocks>
-inline void TransformBlocks(const uint32_t* subkeys, bool encrypt, Blocks&... blocks) {
-    Pass(subkeys, false, blocks...);
-    Pass(subkeys, !encrypt, blocks...);
-    Pass(subkeys, !encrypt, blocks...);
-    Pass(subkeys, true, blocks...);
+template <bool kEncrypt, typename... Blocks>
+[[gnu::always_inline]] inline void TransformBlocks(const uint32_t* subkeys, Blocks&... blocks) {
+    Pass<false>(subkeys, blocks...);
+    Pass<!kEncrypt>(subkeys, blocks...);
+    Pass<!kEncrypt>(subkeys, blocks...);
+    Pass<true>(subkeys, blocks...);
 }
 
 void Encipher(GostContext& context, const uint8_t* input, uint8_t* output, int32_t blocks) {
@@ -124,7 +132,7 @@ void Encipher(GostContext& context, const uint8_t* input, uint8_t* output, int32
         Block block = LoadBlock(input + kGostBlockOctets * b);
         block.n1 ^= context.chain[0];
         block.n2 ^= context.chain[1];
-        TransformBlocks(context.subkeys, true, block);
+        TransformBlocks<true>(context.subkeys, block);
         context.chain[0] = block.n2;
         context.chain[1] = block.n1;
         StoreLittleEndian(block.n2, output + kGostBlockOctets * b);
@@ -151,14 +159,14 @@ void Decipher(GostContext& context, const uint8_t* input, uint8_t* output, int32
         const Block second_cipher = LoadBlock(input + kGostBlockOctets * (b + 1));
         Block first = first_cipher;
         Block second = second_cipher;
-        TransformBlocks(context.subkeys, false, first, second);
+        TransformBlocks<false>(context.subkeys, first, second);
         FinishDeciphered(context, first_cipher, first, output + kGostBlockOctets * b);
         FinishDeciphered(context, second_cipher, second, output + kGostBlockOctets * (b + 1));
     }
     if (b < blocks) {
         const Block cipher = LoadBlock(input + kGostBlockOctets * b);
         Block plain = cipher;
-        TransformBlocks(context.subkeys, false, plain);
+        TransformBlocks<false>(context.subkeys, plain);
         FinishDeciphered(context, cipher, plain, output + kGostBlockOctets * b);
     }
 }
