@@ -24,21 +24,13 @@ enum class HostText {
     ComputerLoggedOff,
     SettingsCorrupted,
     FatalErrorPrefix,
-    // Log lines of connections, with their fill-in words.
+    // Log lines of connections, with their fill-in words. The reasons a
+    // connection ends by the protocol's rules are worded in the protocol's
+    // own table (common/protocol/failure_texts.h).
     TriedToConnect,
     ConnectionAccepted,
-    RejectedMaximumConnections,
-    RejectedByIPFilter,
     AuthentificationNoCryptoLibrary,
     AuthentificationSettingsCorrupted,
-    ConnectionRejected,
-    ReasonSecurityKeyMismatch,
-    ReasonLinkSynchronization,
-    ConnectionClosedByLocalhost,
-    ReasonReceivingTimedOut,
-    ReasonRemoteNotResponding,
-    HostDisconnected,
-    DisconnectErrorMarker,
     ScreenViewing,
     ScreenStarted,
     ScreenTerminated,

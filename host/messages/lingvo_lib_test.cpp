@@ -26,9 +26,9 @@ TEST(FormatTextTest, FillsPlaceholdersInOrderAndKeepsOtherPercentSigns) {
 }
 
 TEST(FormatHostTextTest, FillsACatalogueText) {
-    EXPECT_EQ(FormatHostText(HostText::ConnectionRejected,
-                             {"10.0.0.2", HostTextOf(HostText::ReasonSecurityKeyMismatch), "d2"}),
-              "Connection of 10.0.0.2 was rejected (security key doesn't match). error:d2");
+    EXPECT_EQ(
+        FormatHostText(HostText::CommandSent, {"10.0.0.2", HostTextOf(HostText::CommandRestart)}),
+        "The remote host 10.0.0.2 has send command to restart this computer");
     EXPECT_EQ(FormatHostText(HostText::ScreenViewing,
                              {"10.0.0.2", HostTextOf(HostText::ScreenTerminated)}),
               "The remote host 10.0.0.2 has terminated the viewing/control of this screen");

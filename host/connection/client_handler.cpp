@@ -1,0 +1,185 @@
+#include "host/connection/client_handler.h"
+
+#include <string.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "common/platform/socket_error_codes.h"
+#include "host/connection/connection_list.h"
+#include "host/messages/error_texts.h"
+
+namespace qvn::host {
+
+using protocol::ControlFrame;
+using protocol::ProtocolFailure;
+
+namespace {
+// The Winsock number for "no buffer space available".
+constexpr int kNoBufferSpaceCode = 10055;
+}  // namespace
+
+TClientHandler_RX_Thrd::TClientHandler_RX_Thrd(platform::UniqueDescriptor socket,
+                                               std::string peer_address,
+                                               const ConnectionEnvironment& environment,
+                                               ConnectionList& list)
+    : socket_(std::move(socket)),
+      peer_address_(std::move(peer_address)),
+      environment_(environment),
+      list_(list),
+      sender_(socket_.get()),
+      reader_(protocol::ProtocolRole::Host),
+      keep_alive_(environment.timeouts),
+      challenge_(protocol::DrawChallengeBytes()) {}
+
+TClientHandler_RX_Thrd::~TClientHandler_RX_Thrd() {
+    // Shutting the socket down first frees a send blocked on a full buffer,
+    // the connection thread's or the scanner's.
+    sender_.BeginTeardown();
+    RequestStop();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    scanner_.reset();
+    if (input_) {
+        input_->ReleaseHeldInput();
+    }
+    explicit_bzero(challenge_.data(), challenge_.size());
+}
+
+bool TClientHandler_RX_Thrd::Start() {
+    try {
+        thread_ = std::thread(&TClientHandler_RX_Thrd::Run, this);
+    } catch (const std::system_error&) {
+        // No thread for it: it ends at once and is reaped like any other.
+        End(FailureText(ProtocolFailure::ReadFailed,
+                        {false, environment_.settings.SecurityKey_Use, kNoBufferSpaceCode}));
+        running_.store(false, std::memory_order_release);
+        list_.SignalDisconnect();
+        return false;
+    }
+    return true;
+}
+
+void TClientHandler_RX_Thrd::RequestStop() {
+    stop_.Raise();
+}
+
+void TClientHandler_RX_Thrd::Run() {
+    keep_alive_.BytesReceived();
+    while (loop_running_) {
+        const protocol::WaitResult woke = protocol::WaitForReadable(
+            socket_.get(), stop_, keep_alive_.NextDeadline(reader_.MessageInProgress()),
+            keep_alive_.Now());
+        if (woke == protocol::WaitResult::Stopped) {
+            break;
+        }
+        if (woke == protocol::WaitResult::Failed) {
+            End(FailureText(ProtocolFailure::ReadFailed,
+                            {Authenticated(), environment_.settings.SecurityKey_Use,
+                             platform::WinsockErrorCode(errno)}));
+            break;
+        }
+        if (woke == protocol::WaitResult::Readable) {
+            protocol::ReadEvent event = reader_.ReceiveFrom(socket_.get(), Authenticated());
+            HandleReadEvent(event);
+        }
+        if (loop_running_) {
+            ApplyKeepAlive();
+        }
+    }
+    scanner_.reset();
+    screen_active_ = false;
+    running_.store(false, std::memory_order_release);
+    list_.SignalDisconnect();
+}
+
+void TClientHandler_RX_Thrd::HandleReadEvent(protocol::ReadEvent& event) {
+    if (event.bytes_received > 0) {
+        keep_alive_.BytesReceived();
+    }
+    switch (event.status) {
+        case protocol::ReadStatus::Pending:
+            return;
+        case protocol::ReadStatus::SocketFailed:
+            End(FailureText(ProtocolFailure::ReadFailed,
+                            {Authenticated(), environment_.settings.SecurityKey_Use,
+                             event.failure.winsock_code}));
+            return;
+        case protocol::ReadStatus::HeaderRejected:
+            CloseWith(FailureText(ProtocolFailure::HeaderCheckFailed));
+            return;
+        case protocol::ReadStatus::ControlFrameReceived:
+            HandleControlFrame(event.frame);
+            return;
+        case protocol::ReadStatus::MessageReceived:
+            if (!HandleMessage(event.message)) {
+                CloseWith(end_reason_);
+            }
+            return;
+    }
+}
+
+void TClientHandler_RX_Thrd::HandleControlFrame(ControlFrame frame) {
+    switch (frame) {
+        case ControlFrame::CloseNotice:
+            CloseWith(FailureText(ProtocolFailure::CloseNoticeReceived));
+            return;
+        case ControlFrame::Ping:
+        case ControlFrame::Pong:
+            // Probes where they are not allowed end the connection without a
+            // reason of their own: the log gets an empty line.
+            if (!PingAllowed()) {
+                CloseWith({});
+            } else if (frame == ControlFrame::Ping) {
+                sender_.SendControlFrame(ControlFrame::Pong);
+            }
+            return;
+        default:
+            return;  // the host's reader knows no other frames
+    }
+}
+
+void TClientHandler_RX_Thrd::ApplyKeepAlive() {
+    switch (keep_alive_.Poll(reader_.MessageInProgress(), PingAllowed())) {
+        case protocol::KeepAliveAction::None:
+            return;
+        case protocol::KeepAliveAction::SendPing:
+            sender_.SendControlFrame(ControlFrame::Ping);
+            return;
+        case protocol::KeepAliveAction::CloseProbesUnanswered:
+            End(FailureText(ProtocolFailure::ProbesUnanswered));
+            return;
+        case protocol::KeepAliveAction::CloseMessageIncomplete:
+            End(FailureText(ProtocolFailure::MessageIncomplete));
+            return;
+    }
+}
+
+void TClientHandler_RX_Thrd::End(std::string reason) {
+    end_reason_ = std::move(reason);
+    loop_running_ = false;
+}
+
+void TClientHandler_RX_Thrd::CloseWith(std::string reason) {
+    sender_.SendControlFrame(ControlFrame::CloseNotice);
+    End(std::move(reason));
+}
+
+std::string TClientHandler_RX_Thrd::FailureText(ProtocolFailure failure,
+                                                const protocol::FailureContext& context) const {
+    const std::string socket_words =
+        WinsockErrorText(context.socket_error_code, environment_.settings.TCPPortNumber);
+    return protocol::HostFailureText(failure, context, peer_address_, socket_words)
+        .value_or(std::string());
+}
+
+std::string TClientHandler_RX_Thrd::FailureText(ProtocolFailure failure) const {
+    return FailureText(failure, {Authenticated(), environment_.settings.SecurityKey_Use, 0});
+}
+
+bool TClientHandler_RX_Thrd::PingAllowed() const {
+    return protocol::PingAllowed(Authenticated(), environment_.settings.SecurityKey_Use);
+}
+
+}  // namespace qvn::host
