@@ -126,10 +126,7 @@ class TestConsole {
         if (!challenge) {
             return Outcome::BadChallenge;
         }
-        std::vector<uint8_t> response = MakeResponse(*challenge, private_key);
-        if (wrong_digest) {
-            response.back() ^= 0x5A;
-        }
+        const std::vector<uint8_t> response = MakeResponse(*challenge, private_key, wrong_digest);
         if (response.empty() || !Send(protocol::kTypeResponse, response)) {
             return Outcome::Failed;
         }
@@ -184,10 +181,13 @@ class TestConsole {
     }
 
     static std::vector<uint8_t> MakeResponse(const crypto_lib::LinkCipherState& challenge,
-                                             const OctetString& private_key) {
+                                             const OctetString& private_key, bool wrong_digest) {
         std::array<uint8_t, crypto_lib::kDigestOctets> digest{};
         if (crypto_lib::MD5OfBuffer(challenge, digest) != int32_t(digest.size())) {
             return {};
+        }
+        if (wrong_digest) {
+            digest[0] ^= 0x5A;
         }
         if (private_key.empty()) {
             return {digest.begin(), digest.end()};

@@ -1,0 +1,71 @@
+#include "host/app/display_devices.h"
+
+#include <xcb/xcb.h>
+
+#include "host/input/input_injector.h"
+#include "host/screen/screen_scanner.h"
+#include "host/screen/x11_screen_source.h"
+
+namespace qvn::host {
+namespace {
+
+class X11Scanner final : public ConnectionScanner {
+  public:
+    X11Scanner(uint16_t console_platform, ScreenUpdateSender send)
+        : scanner_(screen::X11ScreenSourceFactory(), console_platform,
+                   [send = std::move(send)](const screen::ScreenUpdateGeometry& band,
+                                            const uint8_t* payload, size_t size) {
+                       const protocol::ScreenUpdateGeometry geometry = {band.x,
+                                                                        band.y,
+                                                                        band.band_width,
+                                                                        band.band_height,
+                                                                        band.screen_width,
+                                                                        band.screen_height,
+                                                                        band.depth_code};
+                       return send(geometry, std::span(payload, size));
+                   }) {
+        scanner_.Start();
+    }
+    void SetColorDepth(uint8_t depth_code) override { scanner_.SetColorDepth(depth_code); }
+
+  private:
+    screen::TScreenScan_Thrd scanner_;
+};
+
+class XTestInput final : public ConnectionInput {
+  public:
+    explicit XTestInput(std::unique_ptr<input::InputInjector> injector)
+        : injector_(std::move(injector)) {}
+    void InjectRecords(std::span<const uint8_t> payload) override {
+        injector_->InjectRecords(payload);
+    }
+    void ReleaseHeldInput() override { injector_->ReleaseHeldInput(); }
+
+  private:
+    std::unique_ptr<input::InputInjector> injector_;
+};
+
+}  // namespace
+
+bool DisplayAvailable() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool usable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return usable;
+}
+
+std::unique_ptr<ConnectionScanner> DisplayScreenDevices::StartScanner(uint16_t console_platform,
+                                                                      ScreenUpdateSender send) {
+    return std::make_unique<X11Scanner>(console_platform, std::move(send));
+}
+
+std::unique_ptr<ConnectionInput> DisplayScreenDevices::OpenInput() {
+    std::unique_ptr<input::InputInjector> injector =
+        input::InputInjector::OpenDisplay(input::HostRunMode::Application);
+    if (!injector) {
+        return nullptr;
+    }
+    return std::make_unique<XTestInput>(std::move(injector));
+}
+
+}  // namespace qvn::host

@@ -1,0 +1,392 @@
+// End-to-end tests of qvn_host: the real program in a temporary world
+// (registry, data and runtime folders, a power-command recorder, no display),
+// driven by a test console over TCP on a port of its own.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "common/crypto_lib/crypto_lib.h"
+#include "common/platform/class_window.h"
+#include "host/connection/host_window_messages.h"
+#include "host/connection/test_console.h"
+#include "host/settings/registry_settings.h"
+#include "host/settings/test_folders.h"
+
+extern char** environ;
+
+namespace qvn::host {
+namespace {
+
+using protocol::ControlFrame;
+using testing::TestConsole;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// Polls until the condition holds; false after the limit.
+bool Eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A TCP port nobody listens on now.
+uint16_t FreePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// One qvn_host process with its standard error in a file; killed when
+// dropped if it still runs.
+class HostProcess {
+  public:
+    explicit HostProcess(const std::string& stderr_path) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        char program[] = QVN_BIN_DIR "/qvn_host";
+        char* argv[] = {program, nullptr};
+        if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~HostProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    // The exit code once the process has ended within the limit; -1 when it
+    // still runs or ended by a signal.
+    int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        int status = 0;
+        const bool ended =
+            Eventually([&] { return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+        if (!ended) {
+            return -1;
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+class HostProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directory(folders_.Path("logs"));
+        setenv("QVN_CRYPTO_LIBRARY", QVN_BIN_DIR "/libqvn_crypto.so", 1);
+        unsetenv("DISPLAY");
+        // The recorder keeps the log as it stood when the command ran.
+        const std::string recorder = folders_.Path("power-recorder");
+        std::ofstream(recorder) << "#!/bin/sh\ncp '" << LogPath() << "' '"
+                                << folders_.Path("log-at-command") << "'\necho \"$@\" >> '"
+                                << folders_.Path("power.calls") << "'\n";
+        std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+        setenv("QVN_POWER_COMMAND", recorder.c_str(), 1);
+        settings_.LogFile_Use = true;
+        settings_.LogFile_path = folders_.Path("logs");
+        settings_.TCPPortNumber = FreePort();
+    }
+    void TearDown() override {
+        unsetenv("QVN_CRYPTO_LIBRARY");
+        unsetenv("QVN_POWER_COMMAND");
+    }
+
+    // Writes the settings into the hive the Host reads, then starts it.
+    std::unique_ptr<HostProcess> StartHost(bool wait_until_listening = true) {
+        EXPECT_EQ(WriteRegistrySettings(platform::RegistryHive::LocalMachine, settings_), 0);
+        auto host = std::make_unique<HostProcess>(StderrPath(++started_));
+        if (wait_until_listening) {
+            // The handler window appears after the port is bound.
+            EXPECT_TRUE(
+                Eventually([] { return platform::FindWindowByClass(kHandlerWindowClass); }));
+        }
+        return host;
+    }
+
+    std::unique_ptr<TestConsole> Connect() {
+        auto console = TestConsole::Connect(uint16_t(settings_.TCPPortNumber));
+        EXPECT_NE(console, nullptr);
+        return console;
+    }
+
+    std::string LogPath() const { return folders_.Path("logs") + "/qvn-host.log"; }
+    std::string Log() const { return ReadFile(LogPath()); }
+    bool LogShows(const std::string& text) {
+        return Eventually([&] { return Log().find(text) != std::string::npos; });
+    }
+    std::string StderrPath(int instance) const {
+        return folders_.Path("stderr-" + std::to_string(instance));
+    }
+
+    TestFolders folders_;
+    TRegistrySettings settings_;
+    int started_ = 0;
+};
+
+TEST_F(HostProcessTest, AdmitsConsolesWithAndWithoutASecurityKey) {
+    const OctetString private_key = crypto_lib::RSAKeyStringFromText("host key", false);
+    const struct {
+        bool key_use;
+        uint8_t security_level;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.key_use);
+        settings_.SecurityKey_Use = test.key_use;
+        settings_.RSA_PublicKey =
+            test.key_use ? crypto_lib::RSAKeyStringFromText("host key", true) : OctetString();
+        settings_.Security_Level = test.security_level;
+        auto host = StartHost();
+        auto console = Connect();
+        ASSERT_EQ(console->Authenticate(test.key_use ? private_key : OctetString()),
+                  TestConsole::Outcome::Welcomed);
+        EXPECT_EQ(console->welcome_payload,
+                  (std::vector<uint8_t>{'2', '.', '0', 'b', 0, 0, 2, 0, test.security_level}));
+        // Driven after the handshake: commands pass the keyed link.
+        ASSERT_TRUE(console->SendCommand(protocol::kTypeStartScreen));
+        ASSERT_TRUE(console->Send(protocol::kTypeSetColorDepth, {1}));
+        EXPECT_TRUE(console->RoundTrip());
+        EXPECT_TRUE(LogShows("Connection of the remote host 127.0.0.1 was accepted"));
+        EXPECT_TRUE(
+            LogShows("The remote host 127.0.0.1 has started the viewing/control of this screen"));
+        ASSERT_EQ(platform::PostMessageToClass(kHandlerWindowClass, WM_HOST_QUIT, 0, 0), 0);
+        EXPECT_EQ(host->WaitForExit(), 0);
+    }
+}
+
+TEST_F(HostProcessTest, WrongDigestIsRejectedAsAKeyMismatch) {
+    settings_.SecurityKey_Use = true;
+    settings_.RSA_PublicKey = crypto_lib::RSAKeyStringFromText("host key", true);
+    auto host = StartHost();
+    auto console = Connect();
+    const OctetString private_key = crypto_lib::RSAKeyStringFromText("host key", false);
+    ASSERT_EQ(console->Authenticate(private_key, true), TestConsole::Outcome::KeyMismatch);
+    ASSERT_TRUE(console->SendControlFrame(ControlFrame::CloseNotice));
+    EXPECT_TRUE(console->ClosedByHost());
+    EXPECT_TRUE(
+        LogShows("Connection of 127.0.0.1 was rejected (security key doesn't match). error:d1\r\n"))
+        << Log();
+}
+
+TEST_F(HostProcessTest, AdmissionFollowsTheLimitAndTheIPFilter) {
+    const struct {
+        const char* name;
+        std::function<void(TRegistrySettings&)> configure;
+        std::optional<ControlFrame> refusal;
+        const char* logged;
+    } cases[] = {
+        {"limit 0",
+         [](TRegistrySettings& s) {
+             s.LimitConnections_Use = true;
+             s.LimitConnections_MaxCount = 0;
+         },
+         ControlFrame::LimitReached,
+         "Connection with 127.0.0.1 was rejected by localhost (maximum number of connections "
+         "was exceeded)"},
+        {"filter refuses",
+         [](TRegistrySettings& s) {
+             s.IP_Filtering_Use = true;
+             s.IP_Filters = "10.0.0.1\r\n127.0.0.10\r\n";
+         },
+         ControlFrame::FilterDenied,
+         "Connection with 127.0.0.1 was rejected by localhost (this IP Address is denied by IP "
+         "filter)"},
+        {"filter admits",
+         [](TRegistrySettings& s) {
+             s.IP_Filtering_Use = true;
+             s.IP_Filters = "10.0.0.1\r\n127.0.*.*\r\n";
+         },
+         std::nullopt, "Connection of the remote host 127.0.0.1 was accepted"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        settings_ = {};
+        settings_.LogFile_Use = true;
+        settings_.LogFile_path = folders_.Path("logs");
+        settings_.TCPPortNumber = FreePort();
+        test.configure(settings_);
+        auto host = StartHost();
+        auto console = Connect();
+        if (test.refusal) {
+            ASSERT_EQ(console->Authenticate(), TestConsole::Outcome::Refused);
+            EXPECT_EQ(console->refusal, test.refusal);
+            EXPECT_TRUE(console->ClosedByHost());
+        } else {
+            EXPECT_EQ(console->Authenticate(), TestConsole::Outcome::Welcomed);
+        }
+        EXPECT_TRUE(LogShows(test.logged));
+        ASSERT_EQ(platform::PostMessageToClass(kHandlerWindowClass, WM_HOST_QUIT, 0, 0), 0);
+        EXPECT_EQ(host->WaitForExit(), 0);
+    }
+}
+
+TEST_F(HostProcessTest, LimitOfOneRefusesASecondConsole) {
+    settings_.LimitConnections_Use = true;
+    settings_.LimitConnections_MaxCount = 1;
+    auto host = StartHost();
+    auto first = Connect();
+    ASSERT_EQ(first->Authenticate(), TestConsole::Outcome::Welcomed);
+    auto second = Connect();
+    ASSERT_EQ(second->Authenticate(), TestConsole::Outcome::Refused);
+    EXPECT_EQ(second->refusal, ControlFrame::LimitReached);
+    EXPECT_TRUE(second->ClosedByHost());
+    // Once the first has gone and been reaped there is room again.
+    first.reset();
+    EXPECT_TRUE(LogShows("Host 127.0.0.1 has disconnected"));
+    EXPECT_EQ(Connect()->Authenticate(), TestConsole::Outcome::Welcomed);
+}
+
+TEST_F(HostProcessTest, MalformedHandshakeEndsWithACloseNotice) {
+    auto host = StartHost();
+    const struct {
+        const char* name;
+        uint16_t type;
+        std::vector<uint8_t> payload;
+    } cases[] = {
+        {"Hello of 9 bytes", protocol::kTypeHello, {'2', '.', '0', 'b', 0, 0, 2, 0, 0}},
+        {"command before authentication", protocol::kTypeStartScreen, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto console = Connect();
+        ASSERT_TRUE(console->Send(test.type, test.payload));
+        EXPECT_EQ(console->ReceiveControlFrame(), ControlFrame::CloseNotice);
+        EXPECT_TRUE(console->ClosedByHost());
+    }
+    EXPECT_TRUE(
+        LogShows("Connection of 127.0.0.1 was rejected (security key doesn't match). error:d2"));
+}
+
+TEST_F(HostProcessTest, SilentConsoleIsDroppedAfterTwentySeconds) {
+    auto host = StartHost();
+    auto console = Connect();
+    ASSERT_EQ(console->Authenticate(), TestConsole::Outcome::Welcomed);
+    const auto silent_since = Clock::now();
+    int pings = 0;
+    for (;;) {
+        const protocol::ReadEvent event = console->Receive(30000);
+        if (event.status != protocol::ReadStatus::ControlFrameReceived) {
+            EXPECT_EQ(event.status, protocol::ReadStatus::SocketFailed);
+            break;
+        }
+        EXPECT_EQ(event.frame, ControlFrame::Ping);
+        ++pings;
+    }
+    const auto silence =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - silent_since);
+    EXPECT_EQ(pings, 3);
+    EXPECT_GE(silence.count(), 19);
+    EXPECT_LE(silence.count(), 23);
+    EXPECT_TRUE(
+        LogShows("Connection with 127.0.0.1 was closed by localhost (remote host is not "
+                 "responding). error:t2"));
+}
+
+TEST_F(HostProcessTest, PowerCommandRunsAfterItsLogLineAndTheShutdown) {
+    auto host = StartHost();
+    auto console = Connect();
+    ASSERT_EQ(console->Authenticate(), TestConsole::Outcome::Welcomed);
+    ASSERT_TRUE(console->SendCommand(protocol::kTypeRestart));
+    EXPECT_EQ(host->WaitForExit(), 0);
+    EXPECT_EQ(ReadFile(folders_.Path("power.calls")), "reboot\n");
+    const std::string log_then = ReadFile(folders_.Path("log-at-command"));
+    const size_t command = log_then.find(
+        "The remote host 127.0.0.1 has send command to restart "
+        "this computer");
+    const size_t switched_off =
+        log_then.find("The computer was switched off or shutdown or restarted");
+    const size_t closed = log_then.find("QVN-Host was closed by system");
+    ASSERT_NE(command, std::string::npos);
+    ASSERT_NE(switched_off, std::string::npos);
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_LT(command, switched_off);
+    EXPECT_LT(switched_off, closed);
+}
+
+TEST_F(HostProcessTest, ReloadMovesToTheNewPortAndQuitStops) {
+    auto host = StartHost();
+    const uint32_t old_port = settings_.TCPPortNumber;
+    settings_.TCPPortNumber = FreePort();
+    ASSERT_EQ(WriteRegistrySettings(platform::RegistryHive::LocalMachine, settings_), 0);
+    ASSERT_EQ(platform::PostMessageToClass(kHandlerWindowClass, WM_HOST_RELOAD, 0, 0), 0);
+    ASSERT_TRUE(LogShows("QVN-Host was restarted by user after the change of settings"));
+    std::unique_ptr<TestConsole> console;
+    ASSERT_TRUE(Eventually([&] {
+        console = TestConsole::Connect(uint16_t(settings_.TCPPortNumber));
+        return console != nullptr;
+    }));
+    EXPECT_EQ(console->Authenticate(), TestConsole::Outcome::Welcomed);
+    EXPECT_EQ(TestConsole::Connect(uint16_t(old_port)), nullptr);
+
+    ASSERT_EQ(platform::PostMessageToClass(kHandlerWindowClass, WM_HOST_QUIT, 0, 0), 0);
+    EXPECT_EQ(host->WaitForExit(), 0);
+    EXPECT_TRUE(console->ClosedByHost());
+    EXPECT_NE(Log().find("QVN-Host was closed by system"), std::string::npos);
+}
+
+TEST_F(HostProcessTest, SecondInstanceExitsWithOneAndShowsNothing) {
+    auto first = StartHost();
+    auto second = StartHost(false);
+    EXPECT_EQ(second->WaitForExit(), 1);
+    EXPECT_EQ(ReadFile(StderrPath(2)), "");
+    EXPECT_EQ(Connect()->Authenticate(), TestConsole::Outcome::Welcomed);
+}
+
+TEST_F(HostProcessTest, PortInUseIsAFatalError) {
+    const int occupant = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(settings_.TCPPortNumber));
+    ASSERT_EQ(bind(occupant, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(occupant, 1), 0);
+    auto host = StartHost(false);
+    EXPECT_EQ(host->WaitForExit(), 1);
+    close(occupant);
+    const std::string cause = "port " + std::to_string(settings_.TCPPortNumber) +
+                              " already in use (BindServerSocketError:10048)";
+    EXPECT_NE(Log().find("Fatal error: " + cause + "\r\n"), std::string::npos);
+    EXPECT_NE(ReadFile(StderrPath(1)).find(cause), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qvn::host

@@ -1,0 +1,47 @@
+#include "host/app/popup_boxes.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QMetaObject>
+
+#include <atomic>
+
+#include "host/messages/host_message.h"
+
+namespace qvn::host {
+namespace {
+
+// Pop-ups raised and not yet closed, the queued ones included.
+std::atomic<int> open_popups = 0;
+
+void ShowBox(const HostMessage& message) {
+    auto* box = new QMessageBox(
+        message.Icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+        QString::fromStdString(message.Caption), QString::fromStdString(message.Text));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    QObject::connect(box, &QObject::destroyed, [] { --open_popups; });
+    box->show();
+}
+
+}  // namespace
+
+void InstallPopupBoxes() {
+    SetHostMessageHook([](const HostMessage& message) {
+        ++open_popups;
+        QMetaObject::invokeMethod(
+            qApp, [message] { ShowBox(message); }, Qt::QueuedConnection);
+    });
+}
+
+void WaitForOpenPopups() {
+    if (open_popups == 0) {
+        return;
+    }
+    QEventLoop loop;
+    QObject::connect(qApp, &QApplication::lastWindowClosed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace qvn::host

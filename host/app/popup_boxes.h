@@ -1,0 +1,17 @@
+// The Host's pop-ups on a display: each ShowHostMessage becomes a non-modal
+// message box, made on the event loop's thread whatever thread raised it.
+//
+//   InstallPopupBoxes();   // once a QApplication exists
+//   WaitForOpenPopups();   // before a failed start ends the process
+#pragma once
+
+namespace qvn::host {
+
+// Sets the pop-up hook of host/messages to show message boxes.
+void InstallPopupBoxes();
+
+// Runs the event loop until every pop-up raised so far has been closed;
+// returns at once when none was raised.
+void WaitForOpenPopups();
+
+}  // namespace qvn::host
