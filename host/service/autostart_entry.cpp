@@ -6,6 +6,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "common/platform/folders.h"
+#include "host/service/text_checks.h"
 
 namespace qvn::host {
 namespace {
@@ -13,18 +14,13 @@ namespace {
 constexpr unsigned kAutostartFolderMode = 0700;
 constexpr unsigned kEntryFileMode = 0644;
 
-bool IsPlainExecCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("/._-+,:@=").find(c) != std::string_view::npos;
-}
-
 // The Exec value for a program without arguments. A path with reserved
 // characters is quoted and its '"', '`', '$' and '\' escaped; as the value is
 // itself an escaped string, every backslash is then doubled, and '%' is
 // doubled so it is no field code.
 std::string ExecValue(std::string_view program_path) {
     std::string argument;
-    const bool plain = std::all_of(program_path.begin(), program_path.end(), IsPlainExecCharacter);
+    const bool plain = std::all_of(program_path.begin(), program_path.end(), IsPlainWordCharacter);
     for (char c : program_path) {
         if (std::string_view("\"`$\\").find(c) != std::string_view::npos) {
             argument.push_back('\\');
@@ -51,10 +47,7 @@ std::string AutostartEntryPath() {
 }
 
 std::optional<std::string> AutostartEntryText(std::string_view program_path) {
-    const bool has_control = std::any_of(program_path.begin(), program_path.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-    });
-    if (program_path.empty() || has_control) {
+    if (program_path.empty() || HoldsControlCharacter(program_path)) {
         return std::nullopt;
     }
     return "[Desktop Entry]\n"

@@ -6,6 +6,7 @@
 #include "common/platform/class_window.h"
 #include "common/platform/ini_file.h"
 #include "common/platform/program_folder.h"
+#include "host/connection/host_window_messages.h"
 #include "host/messages/error_texts.h"
 #include "host/messages/fatal_error.h"
 #include "host/messages/host_message.h"
@@ -45,7 +46,7 @@ CommandLineResult FailWithPopUp(HostText headline, uint32_t error) {
 
 CommandLineResult Remove() {
     CloseToolWindows();
-    platform::PostMessageToClass(kHostHandlerWindowClass, kHostQuitMessage, 0, 0);
+    platform::PostMessageToClass(kHandlerWindowClass, WM_HOST_QUIT, 0, 0);
     platform::PostMessageToClass(kAdminHiddenFormClass, kWindowMessageClose, 0, 0);
     return kEndQuietly;
 }

@@ -18,9 +18,8 @@
 
 namespace qvn::host {
 
-inline constexpr std::string_view kHostHandlerWindowClass = "QVN_HOST_HandlerWindow";
+// The Admin Module's hidden main form, which "/remove" closes too.
 inline constexpr std::string_view kAdminHiddenFormClass = "TQVN_ADMIN_temp_form";
-inline constexpr uint32_t kHostQuitMessage = 1032;  // WM_HOST_QUIT
 
 enum class SwitchAction { None, Remove, RegisterAutorun, Install, Uninstall, Dispatch };
 

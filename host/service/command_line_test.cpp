@@ -21,7 +21,9 @@ namespace qvn::host {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 const ServiceRunner kNoService = [] { return -1; };
 
@@ -62,6 +64,19 @@ TEST(DecideSwitchTest, ReadsTheFirstTwoArguments) {
         EXPECT_EQ(decision.action, item.action) << ::testing::PrintToString(item.arguments);
         EXPECT_EQ(decision.silent, item.silent) << ::testing::PrintToString(item.arguments);
     }
+}
+
+// A path becomes one literal word of ExecStart: no new line can slip in, and
+// systemd's "%" specifiers and "$" variables stay text.
+TEST(ServiceUnitTextTest, KeepsTheProgramPathOneLiteralWord) {
+    EXPECT_EQ(ServiceUnitText("qvn/qvn_host", {}), std::nullopt);
+    EXPECT_EQ(ServiceUnitText("/opt/qvn_host\nExecStartPre=/bin/sh", {}), std::nullopt);
+    EXPECT_EQ(ServiceUnitText("/opt/qvn_host", {":0\nUser=nobody", ""}), std::nullopt);
+    const std::optional<std::string> text = ServiceUnitText("/opt/100%/$HOME \"q\"/qvn_host", {});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_THAT(*text,
+                HasSubstr("\nExecStart=\"/opt/100%%/$$HOME \\\"q\\\"/qvn_host\" /service\n"));
+    EXPECT_THAT(*text, Not(HasSubstr("Environment")));
 }
 
 class CommandLineTest : public ServiceTestWorld {

@@ -10,6 +10,7 @@
 
 #include "common/platform/atomic_file.h"
 #include "host/service/child_process.h"
+#include "host/service/text_checks.h"
 
 namespace qvn::host {
 namespace {
@@ -20,16 +21,6 @@ constexpr unsigned kUnitFileMode = 0644;
 std::string EnvironmentValue(const char* name) {
     const char* value = getenv(name);
     return value != nullptr ? value : "";
-}
-
-bool HoldsControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-bool IsPlainWordCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("/._-+,:@=").find(c) != std::string_view::npos;
 }
 
 // A word of a unit line, quoted when it holds anything but plain characters.

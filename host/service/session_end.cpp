@@ -20,6 +20,10 @@ EndSessionMessage EndSessionMessageOf(SessionEnd end) {
     return {true, end == SessionEnd::LogOff};
 }
 
+EndSessionMessage EndSessionMessageOf(const WindowMessage& message) {
+    return {message.wParam != 0, (message.lParam & ENDSESSION_LOGOFF) != 0};
+}
+
 EndSessionDecision DecideEndSession(const EndSessionMessage& message,
                                     const EndSessionState& state) {
     EndSessionDecision decision;
@@ -43,7 +47,7 @@ EndSessionDecision DecideEndSession(const EndSessionMessage& message,
         decision.execute_power_command_now = true;
         return decision;
     }
-    decision.log_lines.push_back(state.pending_power_command == kHostLogOffMessage
+    decision.log_lines.push_back(state.pending_power_command == WM_HOST_LOGOFF
                                      ? HostText::ComputerLoggedOff
                                      : HostText::ComputerSwitchedOff);
     decision.shut_down_host = true;

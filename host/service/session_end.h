@@ -12,11 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "host/connection/host_window_messages.h"
 #include "host/messages/lingvo_lib.h"
 
 namespace qvn::host {
-
-inline constexpr uint32_t kHostLogOffMessage = 1025;  // WM_HOST_LOGOFF
 
 enum class SessionEnd { LogOff, Shutdown };
 
@@ -32,6 +31,9 @@ struct EndSessionMessage {
 };
 
 EndSessionMessage EndSessionMessageOf(SessionEnd end);
+
+// The meaning of a WM_ENDSESSION that reached the handler window.
+EndSessionMessage EndSessionMessageOf(const WindowMessage& message);
 
 // What the handler window knows when the message arrives.
 struct EndSessionState {

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "host/connection/host_window_messages.h"
+
 namespace qvn::host {
 namespace {
 
 using ::testing::ElementsAreArray;
-
-constexpr uint32_t kShutdownCommand = 1028;  // WM_HOST_SHUTDOWN
 
 TEST(SessionEndTest, SignalsMapOntoLogOffAndShutdown) {
     EXPECT_EQ(SessionEndOfSignal(SIGHUP), SessionEnd::LogOff);
@@ -17,6 +17,10 @@ TEST(SessionEndTest, SignalsMapOntoLogOffAndShutdown) {
     EXPECT_EQ(SessionEndOfSignal(SIGUSR1), std::nullopt);
     EXPECT_TRUE(EndSessionMessageOf(SessionEnd::LogOff).log_off);
     EXPECT_FALSE(EndSessionMessageOf(SessionEnd::Shutdown).log_off);
+    const EndSessionMessage posted =
+        EndSessionMessageOf(WindowMessage{WM_ENDSESSION, 1, ENDSESSION_LOGOFF});
+    EXPECT_TRUE(posted.session_ending && posted.log_off);
+    EXPECT_FALSE(EndSessionMessageOf(WindowMessage{WM_ENDSESSION, 0, 0}).session_ending);
 }
 
 TEST(SessionEndTest, DecidesByModeAndPendingPowerCommand) {
@@ -43,25 +47,25 @@ TEST(SessionEndTest, DecidesByModeAndPendingPowerCommand) {
         {"service, shutdown", kShutdown, {false, 0, true}, {}, false, false},
         {"application, own log-off command",
          kOwnPost,
-         {true, kHostLogOffMessage, false},
+         {true, WM_HOST_LOGOFF, false},
          {HostText::ComputerLoggedOff},
          true,
          false},
         {"application, own shutdown command",
          kOwnPost,
-         {true, kShutdownCommand, false},
+         {true, WM_HOST_SHUTDOWN, false},
          {HostText::ComputerSwitchedOff},
          true,
          false},
         {"application, session ends while a command waits",
          kLogOff,
-         {true, kShutdownCommand, false},
+         {true, WM_HOST_SHUTDOWN, false},
          {HostText::ComputerSwitchedOff},
          true,
          false},
         {"service, own shutdown command",
          kOwnPost,
-         {true, kShutdownCommand, true},
+         {true, WM_HOST_SHUTDOWN, true},
          {},
          false,
          true},
