@@ -25,6 +25,7 @@ class TerminationSignals {
     // Threads inherit the mask of their creator: construct this before any
     // other thread exists, so no thread takes the signals the old way.
     TerminationSignals();
+    // Restores the mask: a signal still waiting then takes its default action.
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;

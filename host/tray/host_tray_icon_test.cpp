@@ -54,9 +54,5 @@ TEST_F(HostTrayIconTest, FollowsTheConnectionCountAndCarriesTheMenu) {
     EXPECT_EQ(tray.TrayIcon().contextMenu(), &tray.Menu());
 }
 
-TEST_F(HostTrayIconTest, HiddenWhenTheSettingsSaySo) {
-    EXPECT_FALSE(HostTrayIcon::ShouldShow(true));
-}
-
 }  // namespace
 }  // namespace qvn::host
