@@ -49,8 +49,11 @@ class ProtocolSessionTest : public ::testing::Test {
 
         challenge = DrawChallengeBytes();
         const uint16_t sum = std::accumulate(challenge.begin(), challenge.end(), uint16_t(0));
-        std::vector<uint8_t> challenge_payload = {0, uint8_t(sum), uint8_t(sum >> 8)};
-        challenge_payload.insert(challenge_payload.end(), challenge.begin(), challenge.end());
+        std::vector<uint8_t> challenge_payload(3 + challenge.size());
+        challenge_payload[0] = 0;
+        challenge_payload[1] = uint8_t(sum);
+        challenge_payload[2] = uint8_t(sum >> 8);
+        std::copy(challenge.begin(), challenge.end(), challenge_payload.begin() + 3);
         ASSERT_TRUE(link.host.SendMessage(kTypeChallenge, challenge_payload, true).succeeded);
         const std::vector<uint8_t> received_challenge =
             ExpectMessage(link.console, kTypeChallenge, true);
