@@ -1,18 +1,13 @@
 #include "host/app/power_command.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/connection/host_window_messages.h"
-
-extern char** environ;
+#include "host/service/child_process.h"
 
 namespace qvn::host {
 namespace {
@@ -53,30 +48,11 @@ std::vector<std::string> CommandLine(const PowerCommandRow& row) {
     return command;
 }
 
-bool RunAndWait(std::vector<std::string> command) {
-    std::vector<char*> argv;
-    for (std::string& argument : command) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 bool ExecutePowerCommand(uint32_t message) {
     const PowerCommandRow* row = FindRow(message);
-    return row != nullptr && RunAndWait(CommandLine(*row));
+    return row != nullptr && RunProgram(CommandLine(*row)).Succeeded();
 }
 
 }  // namespace qvn::host
