@@ -2,7 +2,6 @@
 
 #include <xcb/xcb.h>
 
-#include "host/input/input_injector.h"
 #include "host/screen/screen_scanner.h"
 #include "host/screen/x11_screen_source.h"
 
@@ -60,8 +59,7 @@ std::unique_ptr<ConnectionScanner> DisplayScreenDevices::StartScanner(uint16_t c
 }
 
 std::unique_ptr<ConnectionInput> DisplayScreenDevices::OpenInput() {
-    std::unique_ptr<input::InputInjector> injector =
-        input::InputInjector::OpenDisplay(input::HostRunMode::Application);
+    std::unique_ptr<input::InputInjector> injector = input::InputInjector::OpenDisplay(run_mode_);
     if (!injector) {
         return nullptr;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/connection/screen_devices.h"
+#include "host/input/input_injector.h"
 
 namespace qvn::host {
 
@@ -14,9 +15,17 @@ bool DisplayAvailable();
 
 class DisplayScreenDevices final : public ScreenDevices {
   public:
+    // The run mode decides what the console's Ctrl+Alt+Del does: a service
+    // locks the sessions, an application injects the three keys.
+    explicit DisplayScreenDevices(input::HostRunMode run_mode = input::HostRunMode::Application)
+        : run_mode_(run_mode) {}
+
     std::unique_ptr<ConnectionScanner> StartScanner(uint16_t console_platform,
                                                     ScreenUpdateSender send) override;
     std::unique_ptr<ConnectionInput> OpenInput() override;
+
+  private:
+    input::HostRunMode run_mode_;
 };
 
 }  // namespace qvn::host

@@ -14,6 +14,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/crypto_lib/crypto_lib.h"
@@ -47,6 +48,10 @@ class TestConsole {
     }
 
     int Socket() const { return socket_.get(); }
+
+    // Deciphers a received payload that the Host enciphered; every such
+    // payload must pass here, in order, or the next header fails its check.
+    void DecipherPayload(std::span<uint8_t> payload) { reader_.DecipherPayload(payload); }
 
     // The next whole unit, rejection or failure; Pending when nothing came
     // within the limit.

@@ -33,6 +33,10 @@ class BandRecorder {
     // Records every band; send_result is what the sink answers.
     ScreenUpdateSink Sink(bool send_result = true);
 
+    // Inflates one band's payload and keeps it; a payload that does not
+    // inflate to exactly the geometry's rows paints nothing.
+    void Record(const ScreenUpdateGeometry& geometry, const uint8_t* payload, size_t size);
+
     // Waits until at least count bands have arrived in all; false on timeout.
     bool WaitForBands(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
@@ -48,8 +52,6 @@ class BandRecorder {
     bool BeyondEdgesBlack() const;
 
   private:
-    void Record(const ScreenUpdateGeometry& geometry, const uint8_t* payload, size_t size);
-
     // Guards everything below; the sink runs on the scanner's thread.
     mutable std::mutex guard_;
     std::condition_variable arrived_;

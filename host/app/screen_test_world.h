@@ -1,0 +1,259 @@
+// For tests and benchmarks of the screen path: the real qvn_host started in
+// a temporary world on the display that $DISPLAY names, and a console that
+// authenticates, drives the screen and rebuilds it from the ScreenUpdates.
+//
+//   ScreenTestHost host(QVN_BIN_DIR, /*security_level=*/1);
+//   auto console = ScreenConsole::Open(host.Port());  // then StartScreen(), ReceiveBands(16)
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/platform/class_window.h"
+#include "host/connection/host_window_messages.h"
+#include "host/connection/test_console.h"
+#include "host/screen/band_recorder.h"
+#include "host/settings/registry_settings.h"
+#include "host/settings/test_folders.h"
+
+extern char** environ;
+
+namespace qvn::host::testing {
+
+// A loopback TCP port that nobody listens on now.
+inline uint16_t UnusedLoopbackPort() {
+    platform::UniqueDescriptor probe(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(probe.get(), reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+// qvn_host from bin_dir with its registry, data, runtime and log folders in
+// a temporary folder and power commands going to a recorder. The process is
+// killed and reaped when the object goes.
+class ScreenTestHost {
+  public:
+    ScreenTestHost(const std::string& bin_dir, uint32_t security_level) {
+        std::filesystem::create_directory(folders_.Path("logs"));
+        setenv("QVN_CRYPTO_LIBRARY", (bin_dir + "/libqvn_crypto.so").c_str(), 1);
+        const std::string recorder = folders_.Path("power-recorder");
+        std::ofstream(recorder) << "#!/bin/sh\necho \"$@\" >> '" << folders_.Path("power.calls")
+                                << "'\n";
+        std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+        setenv("QVN_POWER_COMMAND", recorder.c_str(), 1);
+
+        TRegistrySettings settings;
+        settings.LogFile_Use = true;
+        settings.LogFile_path = folders_.Path("logs");
+        settings.TCPPortNumber = UnusedLoopbackPort();
+        settings.Security_Level = security_level;
+        port_ = static_cast<uint16_t>(settings.TCPPortNumber);
+        if (WriteRegistrySettings(platform::RegistryHive::LocalMachine, settings) != 0) {
+            return;
+        }
+        Spawn(bin_dir + "/qvn_host");
+    }
+    ~ScreenTestHost() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        unsetenv("QVN_CRYPTO_LIBRARY");
+        unsetenv("QVN_POWER_COMMAND");
+    }
+    ScreenTestHost(const ScreenTestHost&) = delete;
+    ScreenTestHost& operator=(const ScreenTestHost&) = delete;
+
+    // True once the Host listens (its handler window appears after the bind).
+    bool Listening() const { return listening_; }
+    uint16_t Port() const { return port_; }
+    pid_t Process() const { return pid_; }
+    std::string StandardError() const {
+        std::ifstream file(folders_.Path("stderr"));
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+  private:
+    void Spawn(std::string program) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, folders_.Path("stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        char* argv[] = {program.data(), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (platform::FindWindowByClass(kHandlerWindowClass)) {
+                listening_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    TestFolders folders_;
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+    bool listening_ = false;
+};
+
+// A console that watches the screen: it deciphers ScreenUpdate payloads when
+// the Welcome announced security level 1, paints every band into a picture
+// by the geometry of its header, and answers the Host's keep-alive probes.
+class ScreenConsole {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // A band as it arrived: when, where, and its payload size on the wire.
+    struct Arrival {
+        Clock::time_point time;
+        protocol::ScreenUpdateGeometry geometry;
+        size_t payload_size;
+    };
+
+    // Connects and authenticates (no Security Key); empty when that fails.
+    static std::unique_ptr<ScreenConsole> Open(uint16_t port) {
+        std::unique_ptr<TestConsole> console = TestConsole::Connect(port);
+        if (!console || console->Authenticate() != TestConsole::Outcome::Welcomed ||
+            console->welcome_payload.size() != 9) {
+            return nullptr;
+        }
+        return std::unique_ptr<ScreenConsole>(new ScreenConsole(std::move(console)));
+    }
+
+    bool StartScreen() { return console_->SendCommand(protocol::kTypeStartScreen); }
+    bool StopScreen() { return console_->SendCommand(protocol::kTypeStopScreen); }
+    bool SetColorDepth(uint8_t code) {
+        return console_->Send(protocol::kTypeSetColorDepth, {code});
+    }
+    bool SendInput(std::vector<uint8_t> records) {
+        return console_->Send(protocol::kTypeInputEvents, std::move(records));
+    }
+
+    // A Ping answered by a Pong, bands received meanwhile: the Host has
+    // handled everything sent before.
+    bool RoundTrip(int64_t limit_ms = 10000) {
+        if (!console_->SendControlFrame(protocol::ControlFrame::Ping)) {
+            return false;
+        }
+        const int64_t deadline = protocol::SteadyClockMilliseconds() + limit_ms;
+        for (;;) {
+            const Unit unit = ReceiveUnit(deadline - protocol::SteadyClockMilliseconds());
+            if (unit == Unit::Pong) {
+                return true;
+            }
+            if (unit == Unit::Failed || unit == Unit::None) {
+                return false;
+            }
+        }
+    }
+
+    // Receives until the picture holds `count` bands; false on a failure or
+    // when they do not come within the limit.
+    bool ReceiveBands(size_t count, int64_t limit_ms = 20000) {
+        const int64_t deadline = protocol::SteadyClockMilliseconds() + limit_ms;
+        while (picture_->BandCount() < count) {
+            const Unit unit = ReceiveUnit(deadline - protocol::SteadyClockMilliseconds());
+            if (unit == Unit::Failed || unit == Unit::None) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Receives for the whole time; true when no band came and nothing failed.
+    bool StaysQuiet(int64_t milliseconds) {
+        const size_t before = picture_->BandCount();
+        const int64_t deadline = protocol::SteadyClockMilliseconds() + milliseconds;
+        for (int64_t left = milliseconds; left > 0;
+             left = deadline - protocol::SteadyClockMilliseconds()) {
+            if (ReceiveUnit(left) == Unit::Failed) {
+                return false;
+            }
+        }
+        return picture_->BandCount() == before;
+    }
+
+    // The bands from here on paint a fresh picture.
+    void StartNewPicture() { picture_ = std::make_unique<screen::BandRecorder>(); }
+    const screen::BandRecorder& Picture() const { return *picture_; }
+    const std::vector<Arrival>& Arrivals() const { return arrivals_; }
+    TestConsole& Console() { return *console_; }
+
+  private:
+    enum class Unit { Band, Pong, Other, None, Failed };
+
+    explicit ScreenConsole(std::unique_ptr<TestConsole> console)
+        : console_(std::move(console)),
+          enciphered_screen_(console_->welcome_payload[8] == 1),
+          picture_(std::make_unique<screen::BandRecorder>()) {}
+
+    Unit ReceiveUnit(int64_t limit_ms) {
+        if (limit_ms <= 0) {
+            return Unit::None;
+        }
+        protocol::ReadEvent event = console_->Receive(limit_ms);
+        switch (event.status) {
+            case protocol::ReadStatus::Pending:
+                return Unit::None;
+            case protocol::ReadStatus::ControlFrameReceived:
+                if (event.frame == protocol::ControlFrame::Ping) {
+                    console_->SendControlFrame(protocol::ControlFrame::Pong);
+                }
+                return event.frame == protocol::ControlFrame::Pong ? Unit::Pong : Unit::Other;
+            case protocol::ReadStatus::MessageReceived:
+                break;
+            default:
+                return Unit::Failed;
+        }
+        if (event.message.header.type != protocol::kTypeScreenUpdate) {
+            return Unit::Other;
+        }
+        const Clock::time_point arrival = Clock::now();
+        std::vector<uint8_t>& payload = event.message.payload;
+        if (enciphered_screen_) {
+            console_->DecipherPayload(payload);
+        }
+        const protocol::ScreenUpdateGeometry wire =
+            protocol::ParseScreenUpdateGeometry(event.message.header_octets);
+        arrivals_.push_back({arrival, wire, payload.size()});
+        const screen::ScreenUpdateGeometry geometry{wire.x,
+                                                    wire.y,
+                                                    wire.band_width,
+                                                    wire.band_height,
+                                                    wire.screen_width,
+                                                    wire.screen_height,
+                                                    wire.depth_code};
+        picture_->Record(geometry, payload.data(), payload.size());
+        return Unit::Band;
+    }
+
+    std::unique_ptr<TestConsole> console_;
+    bool enciphered_screen_;
+    std::unique_ptr<screen::BandRecorder> picture_;
+    std::vector<Arrival> arrivals_;
+};
+
+}  // namespace qvn::host::testing
