@@ -1,10 +1,12 @@
 // The Host's handler window "QVN_HOST_HandlerWindow": an object of the event
 // loop that receives the messages 1025..1032 as queued events, from the
 // Host's own threads and, through its class-window socket, from other
-// programs. It restarts and stops the Host and turns power commands into a
-// full shutdown followed by the command.
+// programs. It owns the tray icon, restarts and stops the Host, takes the
+// termination signals on the loop's thread (the service's control handler,
+// an application's end of session) and turns power commands into a full
+// shutdown followed by the command.
 //
-//   HandlerWindow window(runtime);
+//   HandlerWindow window;  window.SetRuntime(&runtime);
 //   window.Post({WM_HOST_RELOAD, 0, 0});  // from any thread
 #pragma once
 
@@ -15,6 +17,9 @@
 #include "common/platform/class_window.h"
 #include "host/app/host_runtime.h"
 #include "host/connection/host_window_messages.h"
+#include "host/service/service_control.h"
+#include "host/service/session_end.h"
+#include "host/tray/host_tray_icon.h"
 
 namespace qvn::host {
 
@@ -28,9 +33,31 @@ class HandlerWindow final : public QObject {
 
     // Queues a message for the event loop's thread; safe from any thread.
     void Post(const WindowMessage& message);
-    // Starts listening on the class-window socket unless it already does;
-    // 0 or an errno. A restart reuses the listening window.
+    // Starts listening on the class-window socket unless it already does
+    // (a restart reuses it) and, when HostTrayIcon::ShouldShow, shows the
+    // tray icon; 0 or an errno.
     int Create();
+    // Takes the tray icon away with its menu and timer; a restart makes them
+    // again.
+    void RemoveTrayIcon();
+
+    // The message loop: runs until StopMessageLoop, then shuts the Host down
+    // if that has not happened and carries out a pending power command.
+    // Returns the code the loop was stopped with.
+    int RunMessageLoop();
+    // Ends the loop; nothing reaching the window afterwards is handled.
+    void StopMessageLoop(int exit_code);
+
+    // A signal taken from TerminationSignals, on the loop's thread: SIGINT
+    // stops the Host; as a service SIGTERM is the stop or shutdown control;
+    // as an application SIGTERM ends the session as a shutdown, SIGHUP as a
+    // log-off.
+    void HandleTerminationSignal(int signal_number);
+    // The X display is gone: for an application the log-off, handled at once.
+    void EndSessionOnDisplayLoss();
+
+    // The service main routine's view of this Host.
+    ServiceHostActions ServiceActions();
 
     bool PowerCommandPending() const { return PowerCommandPending_; }
     uint32_t PendingPowerCommand() const { return PendingPowerCommand_; }
@@ -41,17 +68,18 @@ class HandlerWindow final : public QObject {
   private:
     void HostWindowProc(const WindowMessage& message);
     void RequestPowerCommand(uint32_t message);
-    void EndSession(const WindowMessage& message);
+    void EndSession(const EndSessionMessage& message);
+    void RefreshTrayIcon();
     void Reload();
     void Quit();
-    // Ends the event loop: the entry point then finishes the shutdown and
-    // carries out a pending power command.
-    void StopMessageLoop(int exit_code);
 
     HostRuntime* runtime_ = nullptr;
     std::unique_ptr<platform::ClassWindowListener> class_window_;
+    std::unique_ptr<HostTrayIcon> tray_;
     bool PowerCommandPending_ = false;
     uint32_t PendingPowerCommand_ = 0;
+    bool StopMessageLoop_ = false;
+    bool display_lost_ = false;
 };
 
 }  // namespace qvn::host

@@ -5,44 +5,38 @@
 #include <cerrno>
 #include <string>
 
-#include "common/platform/class_window.h"
 #include "host/messages/event_log.h"
 #include "host/messages/fatal_error.h"
+#include "host/service/run_mode.h"
+#include "host/service/service_status.h"
+#include "host/tray/config_tool.h"
 
 namespace qvn::host {
 namespace {
 
 constexpr std::string_view kInstanceMutexName = "QVNHost_Instance_Mutex";
-constexpr uint32_t WM_CLOSE = 0x0010;
-
-// The configuration tool's dialog classes, in the order they are closed.
-constexpr std::string_view kToolWindowClasses[] = {
-    "TMessageQVN_Host_Frm",       "TAboutQVN_Host_Frm",         "TCurrentConnectionsQVN_Host_Frm",
-    "TLoginQVN_Host_frm",         "TEnterPasswordQVN_Host_frm", "TIPFilterQVN_Host_Frm",
-    "TApplySettingsQVN_Host_Frm", "TDirSelectQVN_Host_Frm",     "TPropertiesQVN_Host_Frm",
-};
 
 std::string WithCode(HostText detail, int code) {
     return std::string(HostTextOf(HostText::ProgramInitializationError)) +
            std::string(HostTextOf(detail)) + std::to_string(code) + ")";
 }
 
-}  // namespace
-
-void CloseToolWindows() {
-    for (const std::string_view window_class : kToolWindowClasses) {
-        platform::PostMessageToClass(window_class, WM_CLOSE, 0, 0);
-    }
+// An application always logs its close; a service only after a failed
+// status report, since otherwise its control handler has logged why it stops.
+bool LogsClose() {
+    return !RunningAsService() || HostServiceStatus().LastStatusError() != 0;
 }
+
+}  // namespace
 
 HostRuntime::HostRuntime(int argc, const char* const* argv, ScreenDevices& devices,
                          HandlerWindowPoster post_to_handler_window,
-                         WindowCreator create_handler_window)
+                         HandlerWindowSteps window_steps)
     : argc_(argc),
       argv_(argv),
       devices_(devices),
       post_to_handler_window_(std::move(post_to_handler_window)),
-      create_handler_window_(std::move(create_handler_window)) {}
+      window_steps_(std::move(window_steps)) {}
 
 HostRuntime::~HostRuntime() {
     listener_.reset();
@@ -61,7 +55,7 @@ int HostRuntime::HostStartup(bool restart) {
     }
     if (!restart) {
         WriteLogLine("");
-        WriteLogLine(HostTextOf(HostText::StartedAsApplication));
+        WriteLogLine(HostTextOf(FirstLogLine(RunningAsService())));
     } else {
         WriteLogLine(HostTextOf(HostText::RestartedByUser));
     }
@@ -75,7 +69,7 @@ int HostRuntime::HostStartup(bool restart) {
     }
     environment_.reset(new ConnectionEnvironment{
         settings, ip_filters_, protocol::HostTimeouts(settings.ResetConnections_kind),
-        RunningAsService, devices_, post_to_handler_window_});
+        RunningAsService(), devices_, post_to_handler_window_});
     connections_ = std::make_unique<ConnectionList>();
     if (!connections_->Valid()) {
         const int error = errno;
@@ -86,7 +80,7 @@ int HostRuntime::HostStartup(bool restart) {
         return FailStep(HostTextOf(*listening.failed_step), listening.winsock_error);
     }
     listen_socket_ = std::move(listening.socket);
-    if (const int error = create_handler_window_(); error != 0) {
+    if (const int error = window_steps_.create(); error != 0) {
         return FailStep(WithCode(HostText::CreateWindowError, error), error);
     }
     auto listener =
@@ -107,10 +101,19 @@ void HostRuntime::HostShutdown(bool forRestart) {
     }
     environment_.reset();
     ip_filters_.reset();
+    window_steps_.remove_tray_icon();
     CloseToolWindows();
-    if (!forRestart) {
+    if (!forRestart && LogsClose()) {
         WriteLogLine(HostTextOf(HostText::ClosedBySystem));
     }
+}
+
+size_t HostRuntime::ConnectionCount() const {
+    return connections_ ? connections_->Count() : 0;
+}
+
+std::vector<ConnectionSnapshotEntry> HostRuntime::ConnectionSnapshot() const {
+    return connections_ ? connections_->Snapshot() : std::vector<ConnectionSnapshotEntry>{};
 }
 
 }  // namespace qvn::host

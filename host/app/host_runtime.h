@@ -3,13 +3,14 @@
 // the listener with its connections. A restart is a shutdown for restart
 // followed by a start-up that reads the settings again.
 //
-//   HostRuntime runtime(argc, argv, devices, post, create_window);
+//   HostRuntime runtime(argc, argv, devices, post, {create_window, remove_tray_icon});
 //   if (runtime.HostStartup(false) != 0) { runtime.HostShutdown(false); return 1; }
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "common/platform/named_mutex.h"
 #include "common/platform/unique_descriptor.h"
@@ -23,13 +24,18 @@ namespace qvn::host {
 // instance mutex.
 inline constexpr int kAlreadyRunningCode = 1056;
 
+// What start-up and shutdown ask of the handler window and its tray icon.
+struct HandlerWindowSteps {
+    // Makes the window if it does not exist yet and, unless the settings
+    // hide it, the tray icon; 0 or an errno.
+    std::function<int()> create;
+    std::function<void()> remove_tray_icon;
+};
+
 class HostRuntime {
   public:
-    // Makes the handler window if it does not exist yet; 0 or an errno.
-    using WindowCreator = std::function<int()>;
-
     HostRuntime(int argc, const char* const* argv, ScreenDevices& devices,
-                HandlerWindowPoster post_to_handler_window, WindowCreator create_handler_window);
+                HandlerWindowPoster post_to_handler_window, HandlerWindowSteps window_steps);
     ~HostRuntime();
     HostRuntime(const HostRuntime&) = delete;
     HostRuntime& operator=(const HostRuntime&) = delete;
@@ -43,7 +49,11 @@ class HostRuntime {
 
     bool ListenerExists() const { return listener_ != nullptr; }
 
-    bool RunningAsService = false;
+    // Entries of ConnectionList now (0 while the Host is shut down), read
+    // without the lock.
+    size_t ConnectionCount() const;
+    // The connections for the snapshot file, copied under ConnectionListLock.
+    std::vector<ConnectionSnapshotEntry> ConnectionSnapshot() const;
 
   private:
     int FailStep(std::string_view detail, int code);
@@ -52,7 +62,7 @@ class HostRuntime {
     const char* const* argv_;
     ScreenDevices& devices_;
     HandlerWindowPoster post_to_handler_window_;
-    WindowCreator create_handler_window_;
+    HandlerWindowSteps window_steps_;
 
     std::optional<platform::NamedMutex> instance_mutex_;
     std::optional<IPFilterList> ip_filters_;
@@ -61,8 +71,5 @@ class HostRuntime {
     platform::UniqueDescriptor listen_socket_;
     std::unique_ptr<TServerHandler_Thrd> listener_;
 };
-
-// Asks the configuration tool's dialogs, wherever they are open, to close.
-void CloseToolWindows();
 
 }  // namespace qvn::host

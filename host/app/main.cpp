@@ -1,62 +1,98 @@
-// qvn_host: the Host Module run as an application. Starts the Host, runs the
-// event loop that stands for the handler window's message loop, and after it
-// ends finishes the shutdown and carries out a pending power command.
+// qvn_host: the Host Module. Carries out a command-line switch, or runs the
+// Host as the systemd service or as an application: start-up, the event loop
+// that stands for the handler window's message loop, then the shutdown and a
+// pending power command.
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/app/display_devices.h"
+#include "host/app/display_loss.h"
 #include "host/app/handler_window.h"
 #include "host/app/host_runtime.h"
 #include "host/app/popup_boxes.h"
-#include "host/app/power_command.h"
 #include "host/app/session_signals.h"
+#include "host/service/command_line.h"
+#include "host/service/run_mode.h"
+#include "host/service/service_control.h"
+#include "host/service/service_status.h"
 
 namespace {
 
-std::unique_ptr<qvn::host::ScreenDevices> MakeScreenDevices(bool display) {
-    if (display) {
-        return std::make_unique<qvn::host::DisplayScreenDevices>();
+using namespace qvn::host;
+
+// With a display the pop-ups of the switches and of the Host show as windows.
+// A service keeps its event loop off the display: it belongs to no user's
+// session and must outlive the X server of one (screen capture and input
+// open display connections of their own).
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[], bool gui) {
+    if (!gui) {
+        return std::make_unique<QCoreApplication>(argc, argv);
     }
-    return std::make_unique<qvn::host::NullScreenDevices>();
+    auto application = std::make_unique<QApplication>(argc, argv);
+    application->setQuitOnLastWindowClosed(false);
+    InstallPopupBoxes();
+    return application;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    using namespace qvn::host;
-    const bool display = DisplayAvailable();
-    std::unique_ptr<QCoreApplication> application;
+std::unique_ptr<ScreenDevices> MakeScreenDevices(bool display, bool service) {
     if (display) {
-        auto gui = std::make_unique<QApplication>(argc, argv);
-        gui->setQuitOnLastWindowClosed(false);
-        application = std::move(gui);
-        InstallPopupBoxes();
-    } else {
-        application = std::make_unique<QCoreApplication>(argc, argv);
+        return std::make_unique<DisplayScreenDevices>(
+            service ? qvn::input::HostRunMode::Service : qvn::input::HostRunMode::Application);
     }
+    return std::make_unique<NullScreenDevices>();
+}
 
-    const std::unique_ptr<ScreenDevices> devices = MakeScreenDevices(display);
-    HandlerWindow window;
-    HostRuntime runtime(
-        argc, argv, *devices, [&window](const WindowMessage& message) { window.Post(message); },
-        [&window] { return window.Create(); });
-    window.SetRuntime(&runtime);
-    const SessionSignals session_signals(window);
+int RunService(TerminationSignals& termination_signals, HandlerWindow& window) {
+    const SessionSignals session_signals(termination_signals, window);
+    return RunServiceMain(HostServiceStatus(), termination_signals, window.ServiceActions());
+}
 
+int RunApplication(TerminationSignals& termination_signals, HostRuntime& runtime,
+                   HandlerWindow& window) {
+    const SessionSignals session_signals(termination_signals, window);
     if (runtime.HostStartup(false) != 0) {
         runtime.HostShutdown(false);
         WaitForOpenPopups();
         return 1;
     }
-    const int exit_code = application->exec();
-    if (runtime.ListenerExists()) {
-        runtime.HostShutdown(false);
-    }
-    if (window.PowerCommandPending()) {
-        ExecutePowerCommand(window.PendingPowerCommand());
+    int exit_code = 0;
+    {
+        const DisplayLossWatch display_loss([&window] { window.EndSessionOnDisplayLoss(); });
+        exit_code = window.RunMessageLoop();
     }
     WaitForOpenPopups();
-    return exit_code;
+    return ProcessExitCode(static_cast<uint32_t>(exit_code));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Before any thread exists, so that every thread inherits the blocked
+    // signals and only the event loop takes them.
+    TerminationSignals termination_signals;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool display = DisplayAvailable();
+    const bool service = ServiceModeRequested(arguments);
+    const std::unique_ptr<QCoreApplication> application =
+        MakeApplication(argc, argv, display && !service);
+
+    const std::unique_ptr<ScreenDevices> devices = MakeScreenDevices(display, service);
+    HandlerWindow window;
+    HostRuntime runtime(
+        argc, argv, *devices, [&window](const WindowMessage& message) { window.Post(message); },
+        {[&window] { return window.Create(); }, [&window] { window.RemoveTrayIcon(); }});
+    window.SetRuntime(&runtime);
+
+    const CommandLineResult switches =
+        HandleCommandLine(arguments, SwitchContext::ForThisProcess(),
+                          [&] { return RunService(termination_signals, window); });
+    if (switches.end_process) {
+        WaitForOpenPopups();
+        return switches.exit_code;
+    }
+    return RunApplication(termination_signals, runtime, window);
 }

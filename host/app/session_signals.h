@@ -1,33 +1,33 @@
-// The end of the session for a Host that runs as an application: SIGTERM is
-// a shutdown of the computer, SIGHUP a log-off, each handed to the handler
-// window as WM_ENDSESSION. SIGINT (Ctrl+C in a terminal) stops the Host as
-// WM_HOST_QUIT does.
+// The termination signals (SIGTERM, SIGHUP, SIGINT) reach the Host through
+// TerminationSignals' descriptor, which the event loop watches: each signal
+// is handed to the handler window on the loop's thread, never handled inside
+// a signal handler.
 //
-//   SessionSignals signals(window);  // while it lives the signals become messages
+//   TerminationSignals termination_signals;  // first thing in main
+//   SessionSignals session_signals(termination_signals, window);  // signals reach the window
 #pragma once
 
 #include <QSocketNotifier>
 
 #include <memory>
 
-#include "common/platform/unique_descriptor.h"
 #include "host/app/handler_window.h"
+#include "host/service/service_control.h"
 
 namespace qvn::host {
 
 class SessionSignals {
   public:
-    explicit SessionSignals(HandlerWindow& window);
-    // Restores the default handling.
-    ~SessionSignals();
+    // Watches nothing when the signals' descriptor could not be opened.
+    SessionSignals(TerminationSignals& termination_signals, HandlerWindow& window);
     SessionSignals(const SessionSignals&) = delete;
     SessionSignals& operator=(const SessionSignals&) = delete;
 
   private:
     void Deliver();
 
+    TerminationSignals& termination_signals_;
     HandlerWindow& window_;
-    platform::UniqueDescriptor read_end_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -23,6 +23,7 @@ sigset_t TerminationSignalSet() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, SIGINT);
     return signals;
 }
 
@@ -37,14 +38,6 @@ void ReportServiceStartFailure(char marker, uint32_t code) {
                      std::to_string(code));
 }
 
-// A process exit status holds 8 bits: a larger code (1056, 10048, ...) would
-// arrive cut, possibly as 0, so it ends the process with 1; systemd still
-// gets the whole code as EXIT_STATUS.
-int ProcessExitCode(uint32_t code) {
-    constexpr uint32_t kLargestExitStatus = 255;
-    return code <= kLargestExitStatus ? static_cast<int>(code) : 1;
-}
-
 int StopWithCode(ServiceStatusReporter& status, uint32_t code) {
     status.ReportServiceStatus(ServiceState::Stopped, code);
     return ProcessExitCode(code);
@@ -52,17 +45,25 @@ int StopWithCode(ServiceStatusReporter& status, uint32_t code) {
 
 }  // namespace
 
+int ProcessExitCode(uint32_t code) {
+    constexpr uint32_t kLargestExitStatus = 255;
+    return code <= kLargestExitStatus ? static_cast<int>(code) : 1;
+}
+
 TerminationSignals::TerminationSignals() {
     const sigset_t signals = TerminationSignalSet();
     if (const int error = pthread_sigmask(SIG_BLOCK, &signals, &previous_mask_); error != 0) {
         error_ = error;
         return;
     }
-    mask_changed_ = true;
     descriptor_.Reset(signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC));
     if (!descriptor_.valid()) {
+        // Blocked signals nobody reads would make the process deaf to them.
         error_ = errno;
+        pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+        return;
     }
+    mask_changed_ = true;
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -120,12 +121,12 @@ void HandleServiceControl(ServiceControl control, ServiceStatusReporter& status,
     status.ReportCurrentState();
 }
 
-int RunServiceMain(ServiceStatusReporter& status, const TerminationSignals& signals,
+int RunServiceMain(ServiceStatusReporter& status, const TerminationSignals& termination_signals,
                    const ServiceHostActions& host) {
     // Without the signal descriptor systemd could not stop the service cleanly.
-    if (signals.error() != 0) {
-        ReportServiceStartFailure('a', static_cast<uint32_t>(signals.error()));
-        return ProcessExitCode(static_cast<uint32_t>(signals.error()));
+    if (termination_signals.error() != 0) {
+        ReportServiceStartFailure('a', static_cast<uint32_t>(termination_signals.error()));
+        return ProcessExitCode(static_cast<uint32_t>(termination_signals.error()));
     }
     if (!status.ReportServiceStatus(ServiceState::StartPending, 0, kStartPendingWaitHintMs)) {
         const uint32_t code = status.LastStatusError();

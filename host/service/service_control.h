@@ -18,10 +18,11 @@
 
 namespace qvn::host {
 
-// SIGTERM and SIGHUP as a readable descriptor instead of asynchronous handlers.
+// SIGTERM, SIGHUP and SIGINT as a readable descriptor instead of asynchronous
+// handlers.
 class TerminationSignals {
   public:
-    // Blocks both signals in the calling thread and opens a signalfd for them.
+    // Blocks the signals in the calling thread and opens a signalfd for them.
     // Threads inherit the mask of their creator: construct this before any
     // other thread exists, so no thread takes the signals the old way.
     TerminationSignals();
@@ -46,6 +47,11 @@ class TerminationSignals {
     sigset_t previous_mask_{};
 };
 
+// A process exit status holds 8 bits: a larger code (1056, 10048, ...) would
+// arrive cut, possibly as 0, so it becomes 1. systemd still gets the whole
+// code as EXIT_STATUS.
+int ProcessExitCode(uint32_t code);
+
 enum class ServiceControl { Stop, Shutdown };
 
 // True when `systemctl is-system-running` answers "stopping" within a few
@@ -53,7 +59,8 @@ enum class ServiceControl { Stop, Shutdown };
 bool SystemIsStopping(const ServiceManager& manager);
 
 // SIGTERM is the shutdown control while the system goes down, else the stop
-// control; other signals are none (a service outlives log-offs).
+// control; other signals are none (a service outlives log-offs; SIGINT is
+// the program's own quit).
 std::optional<ServiceControl> ServiceControlOfSignal(int signal_number,
                                                      const ServiceManager& manager);
 
@@ -79,7 +86,7 @@ void HandleServiceControl(ServiceControl control, ServiceStatusReporter& status,
 // code: 0, or the failing start-up code or status error, 1 for a code past 255
 // (systemd gets the whole code as EXIT_STATUS). The fatal pop-up "Unable to
 // start service. Error code:" with marker "a", "b" or "c" tells which step failed.
-int RunServiceMain(ServiceStatusReporter& status, const TerminationSignals& signals,
+int RunServiceMain(ServiceStatusReporter& status, const TerminationSignals& termination_signals,
                    const ServiceHostActions& host);
 
 }  // namespace qvn::host

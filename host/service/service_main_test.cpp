@@ -2,17 +2,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
-#include <cstring>
 #include <filesystem>
 
-#include "common/platform/unique_descriptor.h"
 #include "host/service/run_mode.h"
 #include "host/service/service_control.h"
 #include "host/service/service_status.h"
 #include "host/service/service_test_world.h"
+#include "host/service/test_notify_socket.h"
 #include "host/settings/registry_settings.h"
 
 namespace qvn::host {
@@ -20,44 +17,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-// A datagram socket standing in for systemd's notification socket.
-class NotifySocket {
-  public:
-    explicit NotifySocket(const std::string& path)
-        : socket_(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        bound_ =
-            bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        setenv("NOTIFY_SOCKET", path.c_str(), 1);
-    }
-    ~NotifySocket() { unsetenv("NOTIFY_SOCKET"); }
-
-    bool bound() const { return bound_; }
-
-    // Every message that has arrived, in order.
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> messages;
-        char buffer[4096];
-        while (true) {
-            const ssize_t got = recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
-            if (got < 0) {
-                return messages;
-            }
-            messages.emplace_back(buffer, static_cast<size_t>(got));
-        }
-    }
-
-  private:
-    platform::UniqueDescriptor socket_;
-    bool bound_ = false;
-};
-
-const std::string kStartPending = "STATUS=QVN-Host is starting\nEXTEND_TIMEOUT_USEC=8000000";
-const std::string kRunning = "READY=1\nSTATUS=QVN-Host is running";
-const std::string kStopped = "STOPPING=1\nSTATUS=QVN-Host is stopping";
 
 class ServiceMainTest : public ServiceTestWorld {
   protected:
@@ -129,7 +88,8 @@ TEST_F(ServiceMainTest, StopBySigtermReportsEachStateInOrderAndEndsWithZero) {
     EXPECT_EQ(exit_code, 0);
     EXPECT_TRUE(RunningAsService());
     EXPECT_EQ(shutdowns_, 1);
-    EXPECT_THAT(notify.Messages(), ElementsAre(kStartPending, kRunning, kStopped, kStopped));
+    EXPECT_THAT(notify.Messages(),
+                ElementsAre(kNotifyStartPending, kNotifyRunning, kNotifyStopped, kNotifyStopped));
     EXPECT_THAT(LogTexts(), ElementsAre("QVN-Host service was stopped by user"));
     EXPECT_THAT(SystemctlCalls(), ElementsAre("is-system-running"));
 }
@@ -143,18 +103,18 @@ TEST_F(ServiceMainTest, ControlHandlerLogsStopOrShutdown) {
         std::string last_report;
     };
     const Case cases[] = {
-        {"running", 0, {"QVN-Host service was stopped by user"}, kStopped},
-        {"degraded", 0, {"QVN-Host service was stopped by user"}, kStopped},
-        {"running", 111, {}, kStopped + "\nEXIT_STATUS=111"},
+        {"running", 0, {"QVN-Host service was stopped by user"}, kNotifyStopped},
+        {"degraded", 0, {"QVN-Host service was stopped by user"}, kNotifyStopped},
+        {"running", 111, {}, kNotifyStopped + "\nEXIT_STATUS=111"},
         {"stopping",
          0,
          {"The computer was switched off or shutdown or restarted",
           "QVN-Host was closed by system"},
-         kStopped},
+         kNotifyStopped},
         {"stopping",
          111,
          {"The computer was switched off or shutdown or restarted"},
-         kStopped + "\nEXIT_STATUS=111"},
+         kNotifyStopped + "\nEXIT_STATUS=111"},
     };
     NotifySocket notify(folders_.Path("notify"));
     ASSERT_TRUE(notify.bound());
@@ -189,7 +149,8 @@ TEST_F(ServiceMainTest, FailedStartUpStopsWithItsCode) {
     EXPECT_EQ(exit_code, 1);
     EXPECT_EQ(shutdowns_, 1);
     EXPECT_EQ(status_.LastStatusError(), 1056u);
-    EXPECT_THAT(notify.Messages(), ElementsAre(kStartPending, kStopped + "\nEXIT_STATUS=1056"));
+    EXPECT_THAT(notify.Messages(),
+                ElementsAre(kNotifyStartPending, kNotifyStopped + "\nEXIT_STATUS=1056"));
 }
 
 TEST_F(ServiceMainTest, UnreachableNotificationSocketIsAFatalStartFailure) {
@@ -209,10 +170,11 @@ TEST_F(ServiceMainTest, UnreachableNotificationSocketIsAFatalStartFailure) {
 
 TEST(ServiceStatusTextTest, CarriesTheWaitHintAndTheExitStatus) {
     EXPECT_EQ(ServiceStatusText(ServiceState::StartPending, 0, 0), "STATUS=QVN-Host is starting");
-    EXPECT_EQ(ServiceStatusText(ServiceState::StartPending, 0, 8000), kStartPending);
-    EXPECT_EQ(ServiceStatusText(ServiceState::Running, 0, 0), kRunning);
-    EXPECT_EQ(ServiceStatusText(ServiceState::Stopped, 0, 0), kStopped);
-    EXPECT_EQ(ServiceStatusText(ServiceState::Stopped, 10048, 0), kStopped + "\nEXIT_STATUS=10048");
+    EXPECT_EQ(ServiceStatusText(ServiceState::StartPending, 0, 8000), kNotifyStartPending);
+    EXPECT_EQ(ServiceStatusText(ServiceState::Running, 0, 0), kNotifyRunning);
+    EXPECT_EQ(ServiceStatusText(ServiceState::Stopped, 0, 0), kNotifyStopped);
+    EXPECT_EQ(ServiceStatusText(ServiceState::Stopped, 10048, 0),
+              kNotifyStopped + "\nEXIT_STATUS=10048");
 }
 
 }  // namespace
