@@ -192,17 +192,24 @@ TEST_F(HostModesTest, ApplicationEndsItsSessionOnSignals) {
     }
 }
 
-TEST_F(HostModesTest, LossOfTheDisplayIsALogOff) {
+// With a display the Host runs a GUI event loop (pop-up windows, the tray
+// check): it still quits cleanly, and the display's end is a log-off.
+TEST_F(HostModesTest, HostOnADisplayQuitsCleanlyAndTakesTheDisplaysEndAsALogOff) {
     auto display = screen::TestDisplay::Start(640, 480);
     if (!display) {
         GTEST_SKIP() << "Xvfb cannot be started";
     }
     auto host = StartHost();
+    ASSERT_EQ(platform::PostMessageToClass(kHandlerWindowClass, WM_HOST_QUIT, 0, 0), 0);
+    EXPECT_EQ(host->WaitForExit(), 0);
+
+    std::filesystem::remove(LogPath());
+    host = StartHost();
     display.reset();
     EXPECT_EQ(host->WaitForExit(), 0);
     EXPECT_THAT(LogTexts(), ElementsAre("", kStartedAsApplication, "The computer was logged off",
                                         kClosedBySystem));
-    EXPECT_THAT(ReadFile(StderrPath(1)), Not(HasSubstr("Fatal")));
+    EXPECT_THAT(ReadFile(StderrPath(2)), Not(HasSubstr("Fatal")));
     EXPECT_FALSE(platform::FindWindowByClass(kHandlerWindowClass));
 }
 
