@@ -1,26 +1,34 @@
-// Figures of the screen scanner on a private 1920 x 1080 Xvfb: the CPU a
-// quiet screen costs, the delay from a drawn change to its band at the sink
-// with a 200 x 200 rectangle moving at 30 frames per second, tile capture
-// and zlib level 1 on captured bands.
+// Figures of the screen path on a private 1920 x 1080 Xvfb, through the real
+// qvn_host (from build/bin) and a console: the time to the first complete
+// frame and the Host's CPU while one console watches a quiet screen; the
+// delay from a change on the X server to its complete band at the console
+// with a 200 x 200 rectangle moving at 30 frames per second, with bytes per
+// second and CPU; tile capture; zlib against libdeflate at level 1 on
+// captured bands. Run through bench/screen_benchmark.sh.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
-#include <mutex>
 #include <thread>
 
+#include "common/platform/program_folder.h"
+#include "host/app/screen_test_world.h"
 #include "host/screen/band_compressor.h"
-#include "host/screen/depth_choice.h"
-#include "host/screen/screen_scanner.h"
 #include "host/screen/test_display.h"
 #include "host/screen/x11_screen_source.h"
+
+#ifdef QVN_HAVE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 namespace qvn::screen {
 namespace {
 
+using host::testing::ScreenConsole;
+using host::testing::ScreenTestHost;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1920;
@@ -43,21 +51,9 @@ void DrawDesktop(TestDisplay& display) {
     }
 }
 
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double ThisThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
-double ServerCpuSeconds(pid_t server) {
-    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+// User and system CPU seconds of a process so far.
+double CpuSecondsOf(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
     std::string field;
     double ticks = 0;
     for (int index = 1; index <= 15 && stat >> field; ++index) {
@@ -68,97 +64,89 @@ double ServerCpuSeconds(pid_t server) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// CPU of the scanner (the process without this thread) and of the server.
-struct CpuMeter {
-    explicit CpuMeter(pid_t server)
-        : server_(server),
+// Share of one core that each process used since the meter started.
+class CpuMeter {
+  public:
+    CpuMeter(pid_t host, pid_t server)
+        : host_(host),
+          server_(server),
           start_(Clock::now()),
-          others_(ProcessCpuSeconds() - ThisThreadCpuSeconds()),
-          server_start_(ServerCpuSeconds(server)) {}
+          host_start_(CpuSecondsOf(host)),
+          server_start_(CpuSecondsOf(server)) {}
 
     double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
-    double ScannerPercent() const {
-        return 100 * (ProcessCpuSeconds() - ThisThreadCpuSeconds() - others_) / Seconds();
-    }
+    double HostPercent() const { return 100 * (CpuSecondsOf(host_) - host_start_) / Seconds(); }
     double ServerPercent() const {
-        return 100 * (ServerCpuSeconds(server_) - server_start_) / Seconds();
-    }
-
-    pid_t server_;
-    Clock::time_point start_;
-    double others_;
-    double server_start_;
-};
-
-struct SinkRecord {
-    Clock::time_point arrival;
-    ScreenUpdateGeometry geometry;
-    size_t size;
-};
-
-// Keeps when each band arrived, where it lies and its payload size.
-class TimedSink {
-  public:
-    ScreenUpdateSink Sink() {
-        return [this](const ScreenUpdateGeometry& geometry, const uint8_t*, size_t size) {
-            std::lock_guard<std::mutex> lock(guard_);
-            records_.push_back({Clock::now(), geometry, size});
-            return true;
-        };
-    }
-    std::vector<SinkRecord> Records() {
-        std::lock_guard<std::mutex> lock(guard_);
-        return records_;
-    }
-    void WaitFor(size_t count) {
-        while (Records().size() < count) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        return 100 * (CpuSecondsOf(server_) - server_start_) / Seconds();
     }
 
   private:
-    std::mutex guard_;
-    std::vector<SinkRecord> records_;
+    pid_t host_;
+    pid_t server_;
+    Clock::time_point start_;
+    double host_start_;
+    double server_start_;
 };
 
-std::unique_ptr<TScreenScan_Thrd> StartScanner(TimedSink& sink, uint8_t depth_code) {
-    auto scanner = std::make_unique<TScreenScan_Thrd>(X11ScreenSourceFactory(), kPlatformNtFamily,
-                                                      sink.Sink());
-    scanner->SetColorDepth(depth_code);
-    scanner->Start();
-    return scanner;
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-void BM_QuietScreenCpu(benchmark::State& state) {
-    auto display = TestDisplay::Start(kWidth, kHeight);
-    DrawDesktop(*display);
+// The display with the desktop drawn, a Host and a watching console.
+struct ScreenWorld {
+    ScreenWorld()
+        : display(TestDisplay::Start(kWidth, kHeight)),
+          host(platform::ProgramFolder() + "/../bin", 0) {
+        DrawDesktop(*display);
+        console = ScreenConsole::Open(host.Port());
+    }
+    bool Ready() const { return display && host.Listening() && console; }
+
+    std::unique_ptr<TestDisplay> display;
+    ScreenTestHost host;
+    std::unique_ptr<ScreenConsole> console;
+};
+
+void BM_HostQuietScreen(benchmark::State& state) {
     for (auto _ : state) {
-        TimedSink sink;
-        auto scanner = StartScanner(sink, 3);
-        sink.WaitFor(16);
-        CpuMeter meter(display->ServerProcess());
-        std::this_thread::sleep_for(std::chrono::seconds(20));
-        state.counters["scanner_cpu_%"] = meter.ScannerPercent();
+        ScreenWorld world;
+        if (!world.Ready()) {
+            state.SkipWithError("the world did not start");
+            return;
+        }
+        const Clock::time_point asked = Clock::now();
+        world.console->StartScreen();
+        if (!world.console->ReceiveBands(kTileCount)) {
+            state.SkipWithError("no first frame");
+            return;
+        }
+        state.counters["first_frame_ms"] = Milliseconds(Clock::now() - asked);
+        CpuMeter meter(world.host.Process(), world.display->ServerProcess());
+        world.console->StaysQuiet(20000);
+        state.counters["host_cpu_%"] = meter.HostPercent();
         state.counters["server_cpu_%"] = meter.ServerPercent();
-        state.counters["bands_after_first_pass"] = static_cast<double>(sink.Records().size() - 16);
+        state.counters["bands_after_first_frame"] =
+            static_cast<double>(world.console->Picture().BandCount() - kTileCount);
         state.SetIterationTime(meter.Seconds());
     }
 }
-BENCHMARK(BM_QuietScreenCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_HostQuietScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 struct Frame {
     Clock::time_point drawn;
     int x, y;
 };
 
-bool Overlaps(const ScreenUpdateGeometry& band, int x, int y, int size) {
-    return band.x < x + size && x < band.x + band.band_width && band.y < y + size &&
-           y < band.y + band.band_height;
+bool Overlaps(const protocol::ScreenUpdateGeometry& band, int left, int top, int right,
+              int bottom) {
+    return band.x < right && left < band.x + band.band_width && band.y < bottom &&
+           top < band.y + band.band_height;
 }
 
-// Time from a drawn frame until every tile the rectangle touches has sent a
-// band over the rectangle.
-double FrameLatencyMs(const Frame& frame, const std::vector<SinkRecord>& records, int size) {
+// Time from a drawn frame until every tile the rectangle touches has
+// delivered a band over its part of the rectangle; -1 when one never came.
+double FrameLatencyMs(const Frame& frame, const std::vector<ScreenConsole::Arrival>& arrivals,
+                      int size) {
     const TileGrid grid = MakeTileGrid({kWidth, kHeight, 32}, 32);
     double latency = 0;
     for (int tile = 0; tile < kTileCount; ++tile) {
@@ -169,60 +157,80 @@ double FrameLatencyMs(const Frame& frame, const std::vector<SinkRecord>& records
         if (left >= right || top >= bottom) {
             continue;
         }
-        const auto band = std::find_if(records.begin(), records.end(), [&](const SinkRecord& r) {
-            return r.arrival >= frame.drawn && r.geometry.x == tile_x &&
-                   Overlaps(r.geometry, left, top, std::min(right - left, bottom - top));
+        const auto band = std::find_if(arrivals.begin(), arrivals.end(), [&](const auto& arrival) {
+            return arrival.time >= frame.drawn && arrival.geometry.x == tile_x &&
+                   Overlaps(arrival.geometry, left, top, right, bottom);
         });
-        if (band == records.end()) {
+        if (band == arrivals.end()) {
             return -1;
         }
-        latency = std::max(
-            latency,
-            std::chrono::duration<double, std::milli>(band->arrival - frame.drawn).count());
+        latency = std::max(latency, Milliseconds(band->time - frame.drawn));
     }
     return latency;
 }
 
-void BM_MovingRectangle(benchmark::State& state) {
-    constexpr int kSize = 200;
+// Draws the frames at 30 per second while the console receives on a thread
+// of its own.
+std::vector<Frame> MoveRectangle(TestDisplay& display, ScreenConsole& console, int size) {
     constexpr int kFrames = 300;
-    auto display = TestDisplay::Start(kWidth, kHeight);
-    DrawDesktop(*display);
-    for (auto _ : state) {
-        TimedSink sink;
-        auto scanner = StartScanner(sink, static_cast<uint8_t>(state.range(0)));
-        sink.WaitFor(16);
-        const size_t first_pass = sink.Records().size();
-        CpuMeter meter(display->ServerProcess());
-        std::vector<Frame> frames;
-        int x = 0, y = 300, step = 12;
-        auto deadline = Clock::now();
-        for (int index = 0; index < kFrames; ++index) {
-            display->FillRectangle(x, y, kSize, kSize, kBackground);
-            x += step;
-            if (x < 0 || x + kSize > kWidth) {
-                step = -step;
-                x += 2 * step;
-            }
-            y = 300 + (index % 60) * 4;
-            display->FillRectangle(x, y, kSize, kSize, 0xE0A020);
-            frames.push_back({Clock::now(), x, y});
-            deadline += std::chrono::microseconds(33333);
-            std::this_thread::sleep_until(deadline);
+    std::atomic<bool> drawing{true};
+    std::thread receiver([&] {
+        while (drawing && console.ReceiveFor(20)) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    std::vector<Frame> frames;
+    int x = 0, y = 300, step = 12;
+    auto deadline = Clock::now();
+    for (int index = 0; index < kFrames; ++index) {
+        display.FillRectangle(x, y, size, size, kBackground);
+        x += step;
+        if (x < 0 || x + size > kWidth) {
+            step = -step;
+            x += 2 * step;
+        }
+        y = 300 + (index % 60) * 4;
+        display.FillRectangle(x, y, size, size, 0xE0A020);
+        frames.push_back({Clock::now(), x, y});
+        deadline += std::chrono::microseconds(33333);
+        std::this_thread::sleep_until(deadline);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    drawing = false;
+    receiver.join();
+    return frames;
+}
+
+void BM_HostMovingRectangle(benchmark::State& state) {
+    constexpr int kSize = 200;
+    for (auto _ : state) {
+        ScreenWorld world;
+        if (!world.Ready()) {
+            state.SkipWithError("the world did not start");
+            return;
+        }
+        ScreenConsole& console = *world.console;
+        console.StartScreen();
+        console.ReceiveBands(kTileCount);
+        console.StartNewPicture();
+        console.SetColorDepth(static_cast<uint8_t>(state.range(0)));
+        if (!console.ReceiveBands(kTileCount)) {
+            state.SkipWithError("no frame at the depth");
+            return;
+        }
+        const size_t first_bands = console.Arrivals().size();
+        CpuMeter meter(world.host.Process(), world.display->ServerProcess());
+        const std::vector<Frame> frames = MoveRectangle(*world.display, console, kSize);
         const double seconds = meter.Seconds();
-        state.counters["scanner_cpu_%"] = meter.ScannerPercent();
+        state.counters["host_cpu_%"] = meter.HostPercent();
         state.counters["server_cpu_%"] = meter.ServerPercent();
-        scanner.reset();
-        const std::vector<SinkRecord> records = sink.Records();
+        const std::vector<ScreenConsole::Arrival>& arrivals = console.Arrivals();
         size_t bytes = 0;
-        for (size_t index = first_pass; index < records.size(); ++index) {
-            bytes += records[index].size;
+        for (size_t index = first_bands; index < arrivals.size(); ++index) {
+            bytes += arrivals[index].payload_size + 24;
         }
         std::vector<double> latencies;
         for (const Frame& frame : frames) {
-            latencies.push_back(FrameLatencyMs(frame, records, kSize));
+            latencies.push_back(FrameLatencyMs(frame, arrivals, kSize));
         }
         std::sort(latencies.begin(), latencies.end());
         state.counters["median_latency_ms"] = latencies[latencies.size() / 2];
@@ -233,7 +241,7 @@ void BM_MovingRectangle(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_MovingRectangle)
+BENCHMARK(BM_HostMovingRectangle)
     ->Arg(3)
     ->Arg(1)
     ->ArgName("depth_code")
@@ -255,33 +263,84 @@ void BM_CaptureTile(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureTile)->ArgName("depth")->Arg(8)->Arg(16)->Arg(24)->Arg(32);
 
-// zlib level 1 over the 16 tiles of the desktop as captured at a depth.
-void BM_CompressCapturedTiles(benchmark::State& state) {
+// Bands as the Host sends them: the 16 whole tiles of the desktop, and the
+// rows of the four tiles that a 200 x 200 rectangle drawn across their
+// corners covers.
+std::vector<std::vector<uint8_t>> CaptureBands(int depth) {
     auto display = TestDisplay::Start(kWidth, kHeight);
     DrawDesktop(*display);
     auto source = X11ScreenSource::Open(display->Name().c_str());
-    const TileGrid grid = MakeTileGrid({kWidth, kHeight, 32}, static_cast<int>(state.range(0)));
-    std::vector<std::vector<uint8_t>> tiles(kTileCount, std::vector<uint8_t>(grid.tile_bytes));
+    const TileGrid grid = MakeTileGrid({kWidth, kHeight, 32}, depth);
+    std::vector<std::vector<uint8_t>> bands(kTileCount, std::vector<uint8_t>(grid.tile_bytes));
     for (int index = 0; index < kTileCount; ++index) {
-        source->CaptureTile(grid, index, tiles[index].data());
+        source->CaptureTile(grid, index, bands[index].data());
     }
-    BandCompressor compressor;
-    size_t compressed = 0;
+    const int left = grid.TileX(6) - 100, top = grid.TileY(6) - 100;
+    display->FillRectangle(left, top, 200, 200, 0xE0A020);
+    std::vector<uint8_t> tile(grid.tile_bytes);
+    for (const int index : {1, 2, 5, 6}) {
+        source->CaptureTile(grid, index, tile.data());
+        // Stored rows run bottom-up.
+        const int first_top = std::max(top - grid.TileY(index), 0);
+        const int last_top = std::min(top + 199 - grid.TileY(index), grid.tile_height - 1);
+        const size_t first_row = static_cast<size_t>(grid.tile_height - 1 - last_top);
+        const size_t end_row = static_cast<size_t>(grid.tile_height - first_top);
+        bands.emplace_back(tile.begin() + first_row * grid.row_stride,
+                           tile.begin() + end_row * grid.row_stride);
+    }
+    return bands;
+}
+
+template <typename Compress>
+void CompressBands(benchmark::State& state, Compress compress) {
+    const std::vector<std::vector<uint8_t>> bands = CaptureBands(static_cast<int>(state.range(0)));
+    size_t raw = 0, compressed = 0;
     for (auto _ : state) {
-        compressed = 0;
-        for (const auto& tile : tiles) {
-            compressed += compressor.Compress(tile.data(), tile.size())->size();
+        raw = compressed = 0;
+        for (const std::vector<uint8_t>& band : bands) {
+            compressed += compress(band.data(), band.size());
+            raw += band.size();
         }
     }
-    state.SetBytesProcessed(
-        static_cast<int64_t>(state.iterations() * grid.tile_bytes * kTileCount));
-    state.counters["ratio"] = static_cast<double>(grid.tile_bytes * kTileCount) / compressed;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * raw));
+    state.counters["ratio"] = static_cast<double>(raw) / static_cast<double>(compressed);
 }
-BENCHMARK(BM_CompressCapturedTiles)
+
+void BM_CompressBandsZlib(benchmark::State& state) {
+    BandCompressor compressor;
+    CompressBands(state, [&](const uint8_t* band, size_t size) {
+        return compressor.Compress(band, size)->size();
+    });
+}
+BENCHMARK(BM_CompressBandsZlib)->ArgName("depth")->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+
+#ifdef QVN_HAVE_LIBDEFLATE
+// libdeflate's level 1: one compressor, a complete zlib stream per band.
+class LibdeflateCompressor {
+  public:
+    LibdeflateCompressor() : compressor_(libdeflate_alloc_compressor(1)) {}
+    ~LibdeflateCompressor() { libdeflate_free_compressor(compressor_); }
+    size_t Compress(const uint8_t* band, size_t size) {
+        output_.resize(libdeflate_zlib_compress_bound(compressor_, size));
+        return libdeflate_zlib_compress(compressor_, band, size, output_.data(), output_.size());
+    }
+
+  private:
+    libdeflate_compressor* compressor_;
+    std::vector<uint8_t> output_;
+};
+
+void BM_CompressBandsLibdeflate(benchmark::State& state) {
+    LibdeflateCompressor compressor;
+    CompressBands(
+        state, [&](const uint8_t* band, size_t size) { return compressor.Compress(band, size); });
+}
+BENCHMARK(BM_CompressBandsLibdeflate)
     ->ArgName("depth")
     ->Arg(16)
     ->Arg(32)
     ->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 }  // namespace qvn::screen

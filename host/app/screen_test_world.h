@@ -183,9 +183,8 @@ class ScreenConsole {
         return true;
     }
 
-    // Receives for the whole time; true when no band came and nothing failed.
-    bool StaysQuiet(int64_t milliseconds) {
-        const size_t before = picture_->BandCount();
+    // Receives (and paints) for the whole time; false once the link failed.
+    bool ReceiveFor(int64_t milliseconds) {
         const int64_t deadline = protocol::SteadyClockMilliseconds() + milliseconds;
         for (int64_t left = milliseconds; left > 0;
              left = deadline - protocol::SteadyClockMilliseconds()) {
@@ -193,7 +192,13 @@ class ScreenConsole {
                 return false;
             }
         }
-        return picture_->BandCount() == before;
+        return true;
+    }
+
+    // Receives for the whole time; true when no band came and nothing failed.
+    bool StaysQuiet(int64_t milliseconds) {
+        const size_t before = picture_->BandCount();
+        return ReceiveFor(milliseconds) && picture_->BandCount() == before;
     }
 
     // The bands from here on paint a fresh picture.
