@@ -51,7 +51,8 @@ class HandlerWindow final : public QObject {
     // A signal taken from TerminationSignals, on the loop's thread: SIGINT
     // stops the Host; as a service SIGTERM is the stop or shutdown control;
     // as an application SIGTERM ends the session as a shutdown, SIGHUP as a
-    // log-off.
+    // log-off. While the Host does not run, any of them ends the wait for
+    // open pop-ups.
     void HandleTerminationSignal(int signal_number);
     // The X display is gone: for an application the log-off, handled at once.
     void EndSessionOnDisplayLoss();

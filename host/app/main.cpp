@@ -46,14 +46,7 @@ std::unique_ptr<ScreenDevices> MakeScreenDevices(bool display, bool service) {
     return std::make_unique<NullScreenDevices>();
 }
 
-int RunService(TerminationSignals& termination_signals, HandlerWindow& window) {
-    const SessionSignals session_signals(termination_signals, window);
-    return RunServiceMain(HostServiceStatus(), termination_signals, window.ServiceActions());
-}
-
-int RunApplication(TerminationSignals& termination_signals, HostRuntime& runtime,
-                   HandlerWindow& window) {
-    const SessionSignals session_signals(termination_signals, window);
+int RunApplication(HostRuntime& runtime, HandlerWindow& window) {
     if (runtime.HostStartup(false) != 0) {
         runtime.HostShutdown(false);
         WaitForOpenPopups();
@@ -93,13 +86,16 @@ int main(int argc, char* argv[]) {
         argc, argv, *devices, [&window](const WindowMessage& message) { window.Post(message); },
         {[&window] { return window.Create(); }, [&window] { window.RemoveTrayIcon(); }});
     window.SetRuntime(&runtime);
+    const SessionSignals session_signals(termination_signals, window);
 
     const CommandLineResult switches =
-        HandleCommandLine(arguments, SwitchContext::ForThisProcess(),
-                          [&] { return RunService(termination_signals, window); });
+        HandleCommandLine(arguments, SwitchContext::ForThisProcess(), [&] {
+            return RunServiceMain(HostServiceStatus(), termination_signals,
+                                  window.ServiceActions());
+        });
     if (switches.end_process) {
         WaitForOpenPopups();
         return switches.exit_code;
     }
-    return RunApplication(termination_signals, runtime, window);
+    return RunApplication(runtime, window);
 }

@@ -15,6 +15,9 @@ namespace {
 // Pop-ups raised and not yet closed, the queued ones included.
 std::atomic<int> open_popups = 0;
 
+// The wait of WaitForOpenPopups while one runs; used on the loop's thread only.
+QEventLoop* popup_wait = nullptr;
+
 void ShowBox(const HostMessage& message) {
     auto* box = new QMessageBox(
         message.Icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
@@ -41,7 +44,15 @@ void WaitForOpenPopups() {
     }
     QEventLoop loop;
     QObject::connect(qApp, &QApplication::lastWindowClosed, &loop, &QEventLoop::quit);
+    popup_wait = &loop;
     loop.exec();
+    popup_wait = nullptr;
+}
+
+void StopWaitingForPopups() {
+    if (popup_wait != nullptr) {
+        popup_wait->quit();
+    }
 }
 
 }  // namespace qvn::host

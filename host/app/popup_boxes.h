@@ -10,8 +10,12 @@ namespace qvn::host {
 // Sets the pop-up hook of host/messages to show message boxes.
 void InstallPopupBoxes();
 
-// Runs the event loop until every pop-up raised so far has been closed;
-// returns at once when none was raised.
+// Runs the event loop until every pop-up raised so far has been closed, or
+// until StopWaitingForPopups; returns at once when none was raised.
 void WaitForOpenPopups();
+
+// Ends a WaitForOpenPopups in progress on the event loop's thread (a
+// termination signal must not wait for the user); nothing otherwise.
+void StopWaitingForPopups();
 
 }  // namespace qvn::host
