@@ -63,13 +63,6 @@ int RunApplication(HostRuntime& runtime, HandlerWindow& window) {
 
 }  // namespace
 
-// Qt's check for a system tray asks the session bus, and libdbus keeps what
-// it allocated for that until the process ends; sanitizer builds would
-// report it as a leak at every exit of a Host with a display.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 int main(int argc, char* argv[]) {
     // Before any thread exists, so that every thread inherits the blocked
     // signals and only the event loop takes them.
