@@ -98,7 +98,7 @@ struct ScreenWorld {
         : display(TestDisplay::Start(kWidth, kHeight)),
           host(platform::ProgramFolder() + "/../bin", 0) {
         DrawDesktop(*display);
-        console = ScreenConsole::Open(host.Port());
+        console = ScreenConsole::Open(host.Port(), host.ConsoleKey());
     }
     bool Ready() const { return display && host.Listening() && console; }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "host/app/screen_test_world.h"
 #include "host/input/input_injector.h"
@@ -48,8 +49,9 @@ class ScreenEndToEndTest : public ::testing::Test {
         DrawPicture(*display_);
         host_ = std::make_unique<ScreenTestHost>(QVN_BIN_DIR, security_level);
         ASSERT_TRUE(host_->Listening()) << host_->StandardError();
-        console_ = ScreenConsole::Open(host_->Port());
+        console_ = ScreenConsole::Open(host_->Port(), host_->ConsoleKey());
         ASSERT_TRUE(console_);
+        ASSERT_EQ(console_->EncipheredScreen(), security_level == 1);
     }
 
     // The 16 whole tiles a new capture run sends first, all at one depth;
@@ -79,10 +81,14 @@ class ScreenEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(ScreenEndToEndTest, ConsoleRebuildsTheScreenAtEveryDepth) {
+    // 3, 2, 1, 0 ask for 32, 24, 16, 8 bits; 4 lets the Host choose. The
+    // wide screen, with its edge tiles and padded 24-bit rows, goes through
+    // them all.
     const struct {
         int width;
         uint32_t security_level;
-    } cases[] = {{1024, 0}, {1366, 1}};
+        std::vector<uint8_t> depth_codes;
+    } cases[] = {{1024, 0, {3}}, {1366, 1, {3, 2, 1, 0, 4}}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.width);
         console_.reset();
@@ -92,8 +98,7 @@ TEST_F(ScreenEndToEndTest, ConsoleRebuildsTheScreenAtEveryDepth) {
         const int chosen = ReceiveFirstPass();
         ASSERT_NE(chosen, 0);
         ExpectPictureIsTheScreen(chosen);
-        // 3, 2, 1, 0 ask for 32, 24, 16, 8 bits; 4 lets the Host choose.
-        for (const uint8_t code : {3, 2, 1, 0, 4}) {
+        for (const uint8_t code : test.depth_codes) {
             SCOPED_TRACE(int{code});
             console_->StartNewPicture();
             ASSERT_TRUE(console_->SetColorDepth(code));

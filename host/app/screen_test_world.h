@@ -3,7 +3,7 @@
 // authenticates, drives the screen and rebuilds it from the ScreenUpdates.
 //
 //   ScreenTestHost host(QVN_BIN_DIR, /*security_level=*/1);
-//   auto console = ScreenConsole::Open(host.Port());  // then StartScreen(), ReceiveBands(16)
+//   auto console = ScreenConsole::Open(host.Port(), host.ConsoleKey());  // then StartScreen()
 #pragma once
 
 #include <arpa/inet.h>
@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/crypto_lib/crypto_lib.h"
 #include "common/platform/class_window.h"
 #include "host/connection/host_window_messages.h"
 #include "host/connection/test_console.h"
@@ -49,7 +50,8 @@ inline uint16_t UnusedLoopbackPort() {
 
 // qvn_host from bin_dir with its registry, data, runtime and log folders in
 // a temporary folder and power commands going to a recorder. The process is
-// killed and reaped when the object goes.
+// killed and reaped when the object goes. The Host enciphers screen images
+// only under a Security Key, so security level 1 comes with one.
 class ScreenTestHost {
   public:
     ScreenTestHost(const std::string& bin_dir, uint32_t security_level) {
@@ -66,6 +68,11 @@ class ScreenTestHost {
         settings.LogFile_path = folders_.Path("logs");
         settings.TCPPortNumber = UnusedLoopbackPort();
         settings.Security_Level = security_level;
+        if (security_level == 1) {
+            settings.SecurityKey_Use = true;
+            settings.RSA_PublicKey = crypto_lib::RSAKeyStringFromText(kKeyText, true);
+            console_key_ = crypto_lib::RSAKeyStringFromText(kKeyText, false);
+        }
         port_ = static_cast<uint16_t>(settings.TCPPortNumber);
         if (WriteRegistrySettings(platform::RegistryHive::LocalMachine, settings) != 0) {
             return;
@@ -86,6 +93,9 @@ class ScreenTestHost {
     // True once the Host listens (its handler window appears after the bind).
     bool Listening() const { return listening_; }
     uint16_t Port() const { return port_; }
+    // The private key string a console authenticates with; empty without a
+    // Security Key.
+    const OctetString& ConsoleKey() const { return console_key_; }
     pid_t Process() const { return pid_; }
     std::string StandardError() const {
         std::ifstream file(folders_.Path("stderr"));
@@ -93,6 +103,8 @@ class ScreenTestHost {
     }
 
   private:
+    static constexpr char kKeyText[] = "screen test key";
+
     void Spawn(std::string program) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -114,6 +126,7 @@ class ScreenTestHost {
     }
 
     TestFolders folders_;
+    OctetString console_key_;
     uint16_t port_ = 0;
     pid_t pid_ = -1;
     bool listening_ = false;
@@ -133,10 +146,11 @@ class ScreenConsole {
         size_t payload_size;
     };
 
-    // Connects and authenticates (no Security Key); empty when that fails.
-    static std::unique_ptr<ScreenConsole> Open(uint16_t port) {
+    // Connects and authenticates with the private key string (empty for a
+    // Host without a Security Key); empty when that fails.
+    static std::unique_ptr<ScreenConsole> Open(uint16_t port, const OctetString& private_key) {
         std::unique_ptr<TestConsole> console = TestConsole::Connect(port);
-        if (!console || console->Authenticate() != TestConsole::Outcome::Welcomed ||
+        if (!console || console->Authenticate(private_key) != TestConsole::Outcome::Welcomed ||
             console->welcome_payload.size() != 9) {
             return nullptr;
         }
@@ -200,6 +214,9 @@ class ScreenConsole {
         const size_t before = picture_->BandCount();
         return ReceiveFor(milliseconds) && picture_->BandCount() == before;
     }
+
+    // Whether the Welcome announced enciphered screen images (level 1).
+    bool EncipheredScreen() const { return enciphered_screen_; }
 
     // The bands from here on paint a fresh picture.
     void StartNewPicture() { picture_ = std::make_unique<screen::BandRecorder>(); }
