@@ -15,6 +15,8 @@ namespace {
 using platform::RegistryKey;
 using platform::RegistryValue;
 
+constexpr std::string_view kPublicKeyValueName = "RSA_PublicKey";
+
 // How a REG_SZ value is taken when read.
 enum class TextRule {
     Plain,              // a missing value keeps the default
@@ -28,9 +30,12 @@ struct TextValue {
 };
 
 // REG_BINARY up to a size; another type or a longer value reads as empty.
+// For the public key such a value is also dropped as corrupted: an unusable
+// key must leave SecurityKey_Use as read rather than switch it off.
 struct BinaryValue {
     OctetString TRegistrySettings::*field;
     size_t max_octets;
+    bool unusable_is_corrupted;
 };
 
 // REG_DWORD read as a boolean: any non-zero value is true.
@@ -54,10 +59,11 @@ struct SettingsValue {
 const std::array<SettingsValue, 17> kSettingsValues = {{
     {"AppVersion", TextValue{&TRegistrySettings::AppVersion, TextRule::MissingReadsEmpty}},
     {"SecurityKey_Use", FlagValue{&TRegistrySettings::SecurityKey_Use}},
-    {"RSA_PublicKey", BinaryValue{&TRegistrySettings::RSA_PublicKey, kMaxPublicKeyOctets}},
+    {kPublicKeyValueName,
+     BinaryValue{&TRegistrySettings::RSA_PublicKey, kMaxPublicKeyOctets, true}},
     {"Security_Level", NumberValue{&TRegistrySettings::Security_Level, 0, 1}},
     {"Password_Use", FlagValue{&TRegistrySettings::Password_Use}},
-    {"HashOfPassword", BinaryValue{&TRegistrySettings::HashOfPassword, kPasswordHashOctets}},
+    {"HashOfPassword", BinaryValue{&TRegistrySettings::HashOfPassword, kPasswordHashOctets, false}},
     {"LogFile_Use", FlagValue{&TRegistrySettings::LogFile_Use}},
     {"LogFile_UseKind", NumberValue{&TRegistrySettings::LogFile_UseKind, 0, 1}},
     {"RegName_LogFile_MaxSize", NumberValue{&TRegistrySettings::RegName_LogFile_MaxSize, 1, 999}},
@@ -107,7 +113,7 @@ class ValueReader {
         const bool readable = found.value->type == platform::REG_BINARY &&
                               found.value->octets.size() <= binary.max_octets;
         settings_.*binary.field = readable ? found.value->octets : OctetString();
-        return false;
+        return !readable && !found.value->octets.empty() && binary.unusable_is_corrupted;
     }
 
     bool operator()(const FlagValue& flag) const {
@@ -151,18 +157,19 @@ bool PublicKeyIsWellFormed(const OctetString& key) {
     return key.size() == 2 + exponent_length + modulus_length;
 }
 
-// The checks that tie values together. Returns true when a value was dropped.
-bool CheckKeyAndPassword(TRegistrySettings& settings) {
+// The checks that tie values together; `public_key_dropped` tells that the
+// stored key could not be read. Returns true when a value was dropped.
+bool CheckKeyAndPassword(TRegistrySettings& settings, bool public_key_dropped) {
     bool corrupted = false;
-    if (settings.RSA_PublicKey.empty()) {
-        settings.SecurityKey_Use = false;
-    } else if (!PublicKeyIsWellFormed(settings.RSA_PublicKey)) {
-        // SecurityKey_Use stays as read, so that the Host refuses every
-        // console with the message for corrupted settings.
+    if (!settings.RSA_PublicKey.empty() && !PublicKeyIsWellFormed(settings.RSA_PublicKey)) {
         settings.RSA_PublicKey.clear();
+        public_key_dropped = true;
         corrupted = true;
     }
     if (settings.RSA_PublicKey.empty()) {
+        // After a dropped key SecurityKey_Use stays as read, so that the Host
+        // refuses every console with the message for corrupted settings.
+        settings.SecurityKey_Use = settings.SecurityKey_Use && public_key_dropped;
         settings.Security_Level = 0;
     }
     if (!settings.HashOfPassword.empty() && settings.HashOfPassword.size() != kPasswordHashOctets) {
@@ -218,10 +225,14 @@ bool ReadRegistrySettings(platform::RegistryHive root, TRegistrySettings& settin
         return false;
     }
     bool corrupted = false;
+    bool public_key_dropped = false;
     for (const SettingsValue& value : kSettingsValues) {
-        corrupted |= std::visit(ValueReader(*opened.key, value.name, settings), value.storage);
+        const bool rejected =
+            std::visit(ValueReader(*opened.key, value.name, settings), value.storage);
+        corrupted |= rejected;
+        public_key_dropped |= rejected && value.name == kPublicKeyValueName;
     }
-    corrupted |= CheckKeyAndPassword(settings);
+    corrupted |= CheckKeyAndPassword(settings, public_key_dropped);
     return corrupted;
 }
 
