@@ -46,13 +46,12 @@ class HostModesTest : public HostProcessTest {
         for (const char* name : {"XDG_CONFIG_HOME", "QVN_SYSTEMD_DIR", "QVN_SYSTEMCTL"}) {
             unsetenv(name);
         }
-        HostProcessTest::TearDown();
     }
 
     // Runs the program with a switch to its end; its exit code, or -1.
     int RunSwitch(const std::vector<std::string>& arguments) {
-        HostProcess run(StderrPath(++started_), arguments);
-        return run.WaitForExit(std::chrono::seconds(20));
+        return world_.Spawn(arguments, StderrPath(++started_))
+            ->WaitForExit(std::chrono::seconds(20));
     }
 
     void SetSystemState(const std::string& state) {

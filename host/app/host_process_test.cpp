@@ -87,10 +87,7 @@ TEST_F(HostProcessTest, AdmissionFollowsTheLimitAndTheIPFilter) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        settings_ = {};
-        settings_.LogFile_Use = true;
-        settings_.LogFile_path = folders_.Path("logs");
-        settings_.TCPPortNumber = FreePort();
+        settings_ = world_.LoggingSettings();
         test.configure(settings_);
         auto host = StartHost();
         auto console = Connect();
@@ -193,7 +190,7 @@ TEST_F(HostProcessTest, PowerCommandRunsAfterItsLogLineAndTheShutdown) {
 TEST_F(HostProcessTest, ReloadMovesToTheNewPortAndQuitStops) {
     auto host = StartHost();
     const uint32_t old_port = settings_.TCPPortNumber;
-    settings_.TCPPortNumber = FreePort();
+    settings_.TCPPortNumber = UnusedLoopbackPort();
     ASSERT_EQ(WriteRegistrySettings(platform::RegistryHive::LocalMachine, settings_), 0);
     ASSERT_EQ(platform::PostMessageToClass(kHandlerWindowClass, WM_HOST_RELOAD, 0, 0), 0);
     ASSERT_TRUE(LogShows("QVN-Host was restarted by user after the change of settings"));

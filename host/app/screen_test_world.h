@@ -6,67 +6,25 @@
 //   auto console = ScreenConsole::Open(host.Port(), host.ConsoleKey());  // then StartScreen()
 #pragma once
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/crypto_lib/crypto_lib.h"
-#include "common/platform/class_window.h"
-#include "host/connection/host_window_messages.h"
+#include "host/app/host_test_process.h"
 #include "host/connection/test_console.h"
 #include "host/screen/band_recorder.h"
-#include "host/settings/registry_settings.h"
-#include "host/settings/test_folders.h"
-
-extern char** environ;
 
 namespace qvn::host::testing {
 
-// A loopback TCP port that nobody listens on now.
-inline uint16_t UnusedLoopbackPort() {
-    platform::UniqueDescriptor probe(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(probe.get(), reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &size);
-    return ntohs(address.sin_port);
-}
-
-// qvn_host from bin_dir with its registry, data, runtime and log folders in
-// a temporary folder and power commands going to a recorder. The process is
-// killed and reaped when the object goes. The Host enciphers screen images
-// only under a Security Key, so security level 1 comes with one.
+// qvn_host from bin_dir in a HostTestWorld, on the display that $DISPLAY
+// names. The Host enciphers screen images only under a Security Key, so
+// security level 1 comes with one.
 class ScreenTestHost {
   public:
-    ScreenTestHost(const std::string& bin_dir, uint32_t security_level) {
-        std::filesystem::create_directory(folders_.Path("logs"));
-        setenv("QVN_CRYPTO_LIBRARY", (bin_dir + "/libqvn_crypto.so").c_str(), 1);
-        const std::string recorder = folders_.Path("power-recorder");
-        std::ofstream(recorder) << "#!/bin/sh\necho \"$@\" >> '" << folders_.Path("power.calls")
-                                << "'\n";
-        std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-        setenv("QVN_POWER_COMMAND", recorder.c_str(), 1);
-
-        TRegistrySettings settings;
-        settings.LogFile_Use = true;
-        settings.LogFile_path = folders_.Path("logs");
-        settings.TCPPortNumber = UnusedLoopbackPort();
+    ScreenTestHost(const std::string& bin_dir, uint32_t security_level) : world_(bin_dir) {
+        TRegistrySettings settings = world_.LoggingSettings();
         settings.Security_Level = security_level;
         if (security_level == 1) {
             settings.SecurityKey_Use = true;
@@ -74,21 +32,12 @@ class ScreenTestHost {
             console_key_ = crypto_lib::RSAKeyStringFromText(kKeyText, false);
         }
         port_ = static_cast<uint16_t>(settings.TCPPortNumber);
-        if (WriteRegistrySettings(platform::RegistryHive::LocalMachine, settings) != 0) {
+        if (world_.WriteSettings(settings) != 0) {
             return;
         }
-        Spawn(bin_dir + "/qvn_host");
+        process_ = world_.Spawn({}, world_.Path("stderr"));
+        listening_ = process_->Process() > 0 && WaitUntilListening(std::chrono::seconds(20));
     }
-    ~ScreenTestHost() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        unsetenv("QVN_CRYPTO_LIBRARY");
-        unsetenv("QVN_POWER_COMMAND");
-    }
-    ScreenTestHost(const ScreenTestHost&) = delete;
-    ScreenTestHost& operator=(const ScreenTestHost&) = delete;
 
     // True once the Host listens (its handler window appears after the bind).
     bool Listening() const { return listening_; }
@@ -96,39 +45,16 @@ class ScreenTestHost {
     // The private key string a console authenticates with; empty without a
     // Security Key.
     const OctetString& ConsoleKey() const { return console_key_; }
-    pid_t Process() const { return pid_; }
-    std::string StandardError() const {
-        std::ifstream file(folders_.Path("stderr"));
-        return {std::istreambuf_iterator<char>(file), {}};
-    }
+    pid_t Process() const { return process_ ? process_->Process() : -1; }
+    std::string StandardError() const { return ReadFile(world_.Path("stderr")); }
 
   private:
     static constexpr char kKeyText[] = "screen test key";
 
-    void Spawn(std::string program) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, folders_.Path("stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        char* argv[] = {program.data(), nullptr};
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-            if (platform::FindWindowByClass(kHandlerWindowClass)) {
-                listening_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
-    TestFolders folders_;
+    HostTestWorld world_;
     OctetString console_key_;
     uint16_t port_ = 0;
-    pid_t pid_ = -1;
+    std::unique_ptr<HostProcess> process_;
     bool listening_ = false;
 };
 
