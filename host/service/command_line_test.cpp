@@ -77,6 +77,12 @@ TEST(ServiceUnitTextTest, KeepsTheProgramPathOneLiteralWord) {
     EXPECT_THAT(*text,
                 HasSubstr("\nExecStart=\"/opt/100%%/$$HOME \\\"q\\\"/qvn_host\" /service\n"));
     EXPECT_THAT(*text, Not(HasSubstr("Environment")));
+    // Environment= expands "%" but takes "$" as it stands.
+    const std::optional<std::string> with_display =
+        ServiceUnitText("/opt/qvn_host", {":0", "/home/a$b/100%/.Xauthority"});
+    ASSERT_TRUE(with_display.has_value());
+    EXPECT_THAT(*with_display,
+                HasSubstr("\nEnvironment=\"XAUTHORITY=/home/a$b/100%%/.Xauthority\"\n"));
 }
 
 class CommandLineTest : public ServiceTestWorld {

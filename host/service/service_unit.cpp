@@ -23,10 +23,12 @@ std::string EnvironmentValue(const char* name) {
     return value != nullptr ? value : "";
 }
 
+enum class UnitLine { Command, Environment };
+
 // A word of a unit line, quoted when it holds anything but plain characters.
-// systemd expands "%" specifiers everywhere and "$" variables in command
-// lines, so both are doubled to stay literal.
-std::string UnitWord(std::string_view word) {
+// systemd expands "%" specifiers everywhere, so "%" is doubled to stay
+// literal; "$" is a variable only in command lines, and only there doubled.
+std::string UnitWord(std::string_view word, UnitLine line) {
     if (!word.empty() && std::all_of(word.begin(), word.end(), IsPlainWordCharacter)) {
         return std::string(word);
     }
@@ -34,7 +36,7 @@ std::string UnitWord(std::string_view word) {
     for (char c : word) {
         if (c == '"' || c == '\\') {
             quoted.push_back('\\');
-        } else if (c == '%' || c == '$') {
+        } else if (c == '%' || (c == '$' && line == UnitLine::Command)) {
             quoted.push_back(c);
         }
         quoted.push_back(c);
@@ -95,10 +97,10 @@ std::optional<std::string> ServiceUnitText(std::string_view program_path,
         "[Service]\n"
         "Type=notify\n"
         "ExecStart=" +
-        UnitWord(program_path) + " /service\n";
+        UnitWord(program_path, UnitLine::Command) + " /service\n";
     for (const std::string& setting : settings) {
         if (!setting.ends_with('=')) {
-            text += "Environment=" + UnitWord(setting) + "\n";
+            text += "Environment=" + UnitWord(setting, UnitLine::Environment) + "\n";
         }
     }
     text +=
