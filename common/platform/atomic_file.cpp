@@ -87,8 +87,12 @@ FileReadResult ReadWholeFile(const std::string& path, std::size_t size_limit) {
 int ReplaceFileAtomically(const std::string& path, const std::string& content,
                           unsigned new_file_mode) {
     mode_t mode = static_cast<mode_t>(new_file_mode);
+    // Only a file of the caller's own keeps its mode: a link or another user's
+    // file planted under the name in a shared folder must not lend the new
+    // file its permissions.
     struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) {
+    if (lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        existing.st_uid == geteuid()) {
         mode = existing.st_mode & 07777;
     }
     std::string temporary = path + ".tmp";

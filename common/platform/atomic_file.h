@@ -49,7 +49,8 @@ FileReadResult ReadWholeFile(const std::string& path, std::size_t size_limit);
 
 // Writes `content` to "<path>.tmp" in the same folder, syncs it and renames it
 // over `path`, so a reader sees the old file or the new one, never a part.
-// A new file gets `new_file_mode`; an existing one keeps its mode. Callers
+// A new file gets `new_file_mode`; an existing regular file of the caller's
+// own keeps its mode (a link or another user's file does not). Callers
 // hold the file's exclusive lock: the temporary name is fixed, and a leftover
 // of a writer that died is simply replaced. 0 or an errno.
 int ReplaceFileAtomically(const std::string& path, const std::string& content,

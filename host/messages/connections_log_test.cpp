@@ -1,6 +1,7 @@
 #include "host/messages/connections_log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,29 @@ TEST(WriteConnectionsLogTest, ReplacesTheFileInTheRuntimeFolderWithoutFollowingL
     ASSERT_TRUE(WriteConnectionsLog({}));
     const std::string text = ReadFile(path);
     EXPECT_EQ(text.substr(text.size() - 16), "No connections\r\n");
+}
+
+TEST(WriteConnectionsLogTest, TakesNoModeFromAFilePlantedUnderItsName) {
+    TestFolders folders;
+    const std::string path = folders.Path("runtime") + "/QVN_HostConnections.log";
+    const std::string victim = folders.Path("victim");
+    std::ofstream(victim) << "keep";
+    std::filesystem::permissions(victim, std::filesystem::perms::all);
+    std::ofstream(path) << "planted";
+    std::filesystem::permissions(path, std::filesystem::perms::all);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);  // another user's file
+    ASSERT_TRUE(WriteConnectionsLog({}));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0644));
+
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(victim, path);
+    ASSERT_TRUE(WriteConnectionsLog({}));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0644));
+
+    // The Host's own snapshot keeps the mode it was given.
+    std::filesystem::permissions(path, std::filesystem::perms(0640));
+    ASSERT_TRUE(WriteConnectionsLog({}));
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
 }
 
 TEST(WriteConnectionsLogTest, FailsWhenTheRuntimeFolderIsUnusable) {
