@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -130,26 +131,51 @@ TEST_F(InputInjectorTest, SpecialActionsPressAndReleaseTheirCombination) {
     }
 }
 
+// A folder with a lock command of the given script body in
+// QVN_POWER_COMMAND; removed again with the variable.
+class LockCommand {
+  public:
+    explicit LockCommand(const std::string& body)
+        : folder_(std::filesystem::temp_directory_path() / ("lock-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(folder_);
+        const std::filesystem::path command = folder_ / "power";
+        std::ofstream(command) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(command, std::filesystem::perms::owner_all);
+        setenv("QVN_POWER_COMMAND", command.c_str(), 1);
+    }
+    ~LockCommand() {
+        unsetenv("QVN_POWER_COMMAND");
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::filesystem::path Log() const { return folder_ / "log"; }
+
+  private:
+    std::filesystem::path folder_;
+};
+
 TEST_F(InputInjectorTest, SecureAttentionOfAServiceLocksTheSessions) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("lock-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path recorder = folder / "power";
-    std::ofstream(recorder) << "#!/bin/sh\necho \"$@\" >> \"" << (folder / "log").string()
-                            << "\"\n";
-    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-    setenv("QVN_POWER_COMMAND", recorder.c_str(), 1);
+    LockCommand lock("echo \"$@\" >> \"$(dirname \"$0\")/log\"");
 
     InputInjector injector = MakeInjector(HostRunMode::Service);
     injector.InjectRecords(Records({{130, 0, 0}}));
 
-    std::ifstream log(folder / "log");
+    std::ifstream log(lock.Log());
     std::string line;
     std::getline(log, line);
     EXPECT_EQ(line, "lock");
     EXPECT_THAT(calls_, IsEmpty());
-    unsetenv("QVN_POWER_COMMAND");
-    std::filesystem::remove_all(folder);
+}
+
+// The connection thread injects: a lock command that never ends must not
+// hold it for good.
+TEST_F(InputInjectorTest, ALockCommandThatHangsIsGivenUp) {
+    LockCommand lock("exec sleep 60");
+    InputInjector injector = MakeInjector(HostRunMode::Service);
+    auto injection = std::async(std::launch::async, [&injector] {
+        injector.InjectRecords(Records({{130, 0, 0}}));
+    });
+    EXPECT_EQ(injection.wait_for(std::chrono::seconds(30)), std::future_status::ready);
 }
 
 TEST_F(InputInjectorTest, DoubleClickAddsAClickWhenTheFirstOneIsTooOld) {

@@ -1,41 +1,32 @@
 #include "host/input/session_lock.h"
 
-#include <errno.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "host/service/child_process.h"
 
 namespace qvn::input {
+namespace {
+
+// Locking takes well under a second; the connection thread that asked for it
+// must not wait for a command that hangs.
+constexpr std::chrono::seconds kLockTimeLimit{5};
+
+std::vector<std::string> LockCommandLine() {
+    const char* power_command = getenv("QVN_POWER_COMMAND");
+    if (power_command != nullptr && power_command[0] != '\0') {
+        return {power_command, "lock"};
+    }
+    return {"loginctl", "lock-sessions"};
+}
+
+}  // namespace
 
 bool LockSessions() {
-    const char* power_command = getenv("QVN_POWER_COMMAND");
-    std::vector<std::string> arguments;
-    if (power_command != nullptr && power_command[0] != '\0') {
-        arguments = {power_command, "lock"};
-    } else {
-        arguments = {"loginctl", "lock-sessions"};
-    }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return false;
-        }
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return host::RunProgram(LockCommandLine(), {.time_limit = kLockTimeLimit}).Succeeded();
 }
 
 }  // namespace qvn::input
