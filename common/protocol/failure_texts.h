@@ -2,9 +2,8 @@
 // table: the host's event-log line and the console's message-list entry with
 // its message kind.
 //
-//   auto line = qvn::protocol::HostFailureText(ProtocolFailure::ProbesUnanswered, {}, "10.0.0.7",
-//   ""); auto entry = qvn::protocol::ConsoleFailureText(ProtocolFailure::LimitReached, {},
-//   "Office", "");
+//   auto line = HostFailureText(ProtocolFailure::ProbesUnanswered, {}, "10.0.0.7", "");
+//   auto entry = ConsoleFailureText(ProtocolFailure::LimitReached, {}, "Office", "");
 #pragma once
 
 #include <cstdint>

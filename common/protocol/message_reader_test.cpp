@@ -82,22 +82,22 @@ TEST(MessageReaderTest, ReportsAClosedOrResetPeerWithItsWinsockNumber) {
     EXPECT_EQ(event.failure.winsock_code, 0);
 
     // A TCP peer that aborts (linger 0) resets the connection.
-    UniqueDescriptor listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    platform::UniqueDescriptor listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    ASSERT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(listen(listener.Get(), 1), 0);
-    ASSERT_EQ(getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
-    UniqueDescriptor client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_EQ(connect(client.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    UniqueDescriptor server(accept(listener.Get(), nullptr, nullptr));
+    ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener.get(), 1), 0);
+    ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    platform::UniqueDescriptor client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(connect(client.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    platform::UniqueDescriptor server(accept(listener.get(), nullptr, nullptr));
     const linger abort_on_close = {1, 0};
-    setsockopt(client.Get(), SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof(abort_on_close));
+    setsockopt(client.get(), SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof(abort_on_close));
     client.Reset();
 
-    TestEnd host(ProtocolRole::Host, server.Get());
+    TestEnd host(ProtocolRole::Host, server.get());
     event = host.Receive();
     EXPECT_EQ(event.status, ReadStatus::SocketFailed);
     EXPECT_EQ(event.failure.errno_value, ECONNRESET);

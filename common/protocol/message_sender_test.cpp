@@ -41,8 +41,8 @@ TEST(MessageSenderTest, OneBufferAndTwoBuffersPutTheSameOctetsOnTheWire) {
             two_buffers.console.sender.SendParts(header_copy, payload_copy, true, encipher_payload)
                 .succeeded);
 
-        const std::vector<uint8_t> wire = ReadExactly(one_buffer.host_socket.Get(), 36);
-        EXPECT_EQ(wire, ReadExactly(two_buffers.host_socket.Get(), 36));
+        const std::vector<uint8_t> wire = ReadExactly(one_buffer.host_socket.get(), 36);
+        EXPECT_EQ(wire, ReadExactly(two_buffers.host_socket.get(), 36));
         EXPECT_FALSE(std::equal(header.begin(), header.end(), wire.begin()));
         EXPECT_EQ(std::vector<uint8_t>(wire.begin() + 24, wire.end()) == payload,
                   !encipher_payload);

@@ -2,40 +2,22 @@
 // each, receiving with the same wait-and-read loop a connection thread runs.
 //
 //   qvn::protocol::TestConnection link;
-//   link.console.SendMessage(kTypeHello, hello, true);  link.host.ReceiveMessage(true);
+//   link.console.SendMessage(kTypeHello, hello, true);
+//   qvn::protocol::ReadEvent event = link.host.Receive();
 #pragma once
 
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "common/platform/unique_descriptor.h"
 #include "common/protocol/connection_wait.h"
 #include "common/protocol/keep_alive.h"
 #include "common/protocol/message_reader.h"
 #include "common/protocol/message_sender.h"
 
 namespace qvn::protocol {
-
-class UniqueDescriptor {
-  public:
-    explicit UniqueDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
-    ~UniqueDescriptor() { Reset(); }
-    UniqueDescriptor(const UniqueDescriptor&) = delete;
-    UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
-
-    int Get() const { return descriptor_; }
-    void Reset() {
-        if (descriptor_ >= 0) {
-            close(descriptor_);
-        }
-        descriptor_ = -1;
-    }
-
-  private:
-    int descriptor_;
-};
 
 struct TestEnd {
     TestEnd(ProtocolRole role, int socket_fd)
@@ -78,8 +60,8 @@ struct TestEnd {
 struct TestConnection {
     TestConnection() : TestConnection(MakePair()) {}
 
-    UniqueDescriptor host_socket;
-    UniqueDescriptor console_socket;
+    platform::UniqueDescriptor host_socket;
+    platform::UniqueDescriptor console_socket;
     TestEnd host;
     TestEnd console;
 

@@ -29,7 +29,8 @@ constexpr size_t kEncipheredChallengeRoom = 256;
 // A Response is deciphered into this many octets at most; a payload that
 // could give more is refused before the library sees it.
 constexpr size_t kResponseRoom = 200;
-// With a key the enciphered digest is longer than this.
+// With a key the enciphered digest takes at least this many octets (more
+// than 37): a shorter RSA block is refused as a broken link.
 constexpr size_t kShortestEncipheredResponse = 38;
 
 struct PowerCommand {

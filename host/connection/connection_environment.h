@@ -3,8 +3,8 @@
 // way to the handler window. The owner keeps it alive and unchanged for as
 // long as any connection or listener exists.
 //
-//   ConnectionEnvironment environment{HostSettings(), filters, HostTimeouts(0), false, devices,
-//   post}; TClientHandler_RX_Thrd connection(socket, "10.0.0.7", environment, list);
+//   ConnectionEnvironment environment{settings, filters, HostTimeouts(0), false, devices, post};
+//   TClientHandler_RX_Thrd connection(std::move(socket), "10.0.0.7", environment, list);
 #pragma once
 
 #include <functional>
