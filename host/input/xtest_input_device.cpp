@@ -5,27 +5,59 @@
 #include "common/platform/virtual_keys.h"
 
 namespace qvn::input {
+namespace {
+
+// A display that cannot be reached is tried again at most this often.
+constexpr std::chrono::seconds kReconnectPause{1};
+
+}  // namespace
 
 std::unique_ptr<XTestInputDevice> XTestInputDevice::Open(const char* display_name) {
-    int screen_number = 0;
-    screen::XConnection connection = screen::ConnectToDisplay(display_name, &screen_number);
-    if (!connection) {
-        return nullptr;
-    }
-    const xcb_query_extension_reply_t* xtest =
-        xcb_get_extension_data(connection.get(), &xcb_test_id);
-    xcb_screen_t* screen = screen::ScreenOfConnection(connection.get(), screen_number);
-    if (xtest == nullptr || xtest->present == 0 || screen == nullptr) {
-        return nullptr;
-    }
     std::unique_ptr<XTestInputDevice> device(
-        new XTestInputDevice(std::move(connection), screen->root));
-    device->LoadKeyboardMapping();
+        new XTestInputDevice(display_name != nullptr ? display_name : ""));
+    if (!device->Connect()) {
+        return nullptr;
+    }
     return device;
 }
 
-XTestInputDevice::XTestInputDevice(screen::XConnection connection, xcb_window_t root)
-    : connection_(std::move(connection)), root_(root) {}
+XTestInputDevice::XTestInputDevice(std::string display_name)
+    : display_name_(std::move(display_name)) {}
+
+bool XTestInputDevice::Connect() {
+    last_connect_attempt_ = std::chrono::steady_clock::now();
+    int screen_number = 0;
+    connection_ = screen::ConnectToDisplay(display_name_.empty() ? nullptr : display_name_.c_str(),
+                                           &screen_number);
+    if (!connection_) {
+        return false;
+    }
+    const xcb_query_extension_reply_t* xtest =
+        xcb_get_extension_data(connection_.get(), &xcb_test_id);
+    xcb_screen_t* screen = screen::ScreenOfConnection(connection_.get(), screen_number);
+    if (xtest == nullptr || xtest->present == 0 || screen == nullptr) {
+        connection_.reset();
+        return false;
+    }
+    root_ = screen->root;
+    LoadKeyboardMapping();
+    return true;
+}
+
+// Reading the events also notices a connection that the server has closed.
+xcb_connection_t* XTestInputDevice::LiveConnection() {
+    if (connection_) {
+        FollowMappingChanges();
+    }
+    if (connection_ && xcb_connection_has_error(connection_.get()) == 0) {
+        return connection_.get();
+    }
+    if (connection_ ||
+        std::chrono::steady_clock::now() - last_connect_attempt_ >= kReconnectPause) {
+        Connect();
+    }
+    return connection_.get();
+}
 
 void XTestInputDevice::LoadKeyboardMapping() {
     const xcb_setup_t* setup = xcb_get_setup(connection_.get());
@@ -72,13 +104,19 @@ xcb_keycode_t XTestInputDevice::KeycodeOfKeysym(xcb_keysym_t keysym) const {
 }
 
 void XTestInputDevice::FakeInput(uint8_t type, uint8_t detail, int x, int y) {
-    xcb_test_fake_input(connection_.get(), type, detail, XCB_CURRENT_TIME, root_,
-                        static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
+    if (xcb_connection_t* connection = LiveConnection()) {
+        xcb_test_fake_input(connection, type, detail, XCB_CURRENT_TIME, root_,
+                            static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
+    }
 }
 
 ScreenSize XTestInputDevice::CurrentScreenSize() {
-    screen::XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
-        connection_.get(), xcb_get_geometry(connection_.get(), root_), nullptr));
+    xcb_connection_t* connection = LiveConnection();
+    if (connection == nullptr) {
+        return {};
+    }
+    screen::XReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root_), nullptr));
     if (!geometry) {
         return {};
     }
@@ -99,7 +137,9 @@ void XTestInputDevice::SetKey(uint8_t virtual_key, bool pressed) {
     if (!keysym) {
         return;
     }
-    FollowMappingChanges();
+    if (LiveConnection() == nullptr) {
+        return;
+    }
     const xcb_keycode_t keycode = KeycodeOfKeysym(*keysym);
     if (keycode != 0) {
         FakeInput(pressed ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, 0, 0);
@@ -107,7 +147,9 @@ void XTestInputDevice::SetKey(uint8_t virtual_key, bool pressed) {
 }
 
 void XTestInputDevice::Flush() {
-    screen::SyncWithServer(connection_.get());
+    if (xcb_connection_t* connection = LiveConnection()) {
+        screen::SyncWithServer(connection);
+    }
 }
 
 }  // namespace qvn::input

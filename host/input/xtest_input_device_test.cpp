@@ -63,5 +63,18 @@ TEST_F(XTestInjectionTest, DoubleClickActionCompletesOrRepeatsTheClick) {
     EXPECT_EQ(window_->CountButtonPresses(), 3);
 }
 
+// A display manager restarts its X server at a log-off; the console's input
+// must reach the new one.
+TEST_F(XTestInjectionTest, InputReachesARestartedDisplay) {
+    window_.reset();
+    ASSERT_TRUE(display_->RestartServer());
+    window_ = std::make_unique<TestInputWindow>(*display_);
+    injector_->InjectRecords(Records({{1, 512, 384}, {128, 'A', 0}}));
+    EXPECT_EQ(window_->NextEvent().type, XCB_KEY_PRESS);
+    const TestInputWindow::Point pointer = window_->PointerPosition();
+    EXPECT_EQ(pointer.x, 512);
+    EXPECT_EQ(pointer.y, 384);
+}
+
 }  // namespace
 }  // namespace qvn::input

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 extern char** environ;
 
@@ -39,59 +40,92 @@ std::string ReadDisplayNumber(int descriptor) {
     }
 }
 
-}  // namespace
-
-std::unique_ptr<TestDisplay> TestDisplay::Start(int width, int height) {
+// Starts Xvfb on the display (":N"), or on the first free one when display
+// is empty; returns the number it listens on, empty when it did not start.
+std::string SpawnServer(const std::string& display, int width, int height, pid_t* server) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) {
-        return nullptr;
+        return "";
     }
     fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
     const std::string descriptor = std::to_string(pipe_ends[1]);
     const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const char* arguments[] = {"Xvfb",     "-displayfd",     descriptor.c_str(), "-screen",
-                               "0",        geometry.c_str(), "-nolisten",        "tcp",
-                               "-noreset", nullptr};
+    std::vector<const char*> arguments = {"Xvfb"};
+    if (!display.empty()) {
+        arguments.push_back(display.c_str());
+    }
+    for (const char* argument : {"-displayfd", descriptor.c_str(), "-screen", "0", geometry.c_str(),
+                                 "-nolisten", "tcp", "-noreset"}) {
+        arguments.push_back(argument);
+    }
+    arguments.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t server = 0;
-    const int spawned =
-        posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ);
+    const int spawned = posix_spawnp(server, "Xvfb", &actions, nullptr,
+                                     const_cast<char**>(arguments.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_ends[1]);
     if (spawned != 0) {
         close(pipe_ends[0]);
-        return nullptr;
+        *server = 0;
+        return "";
     }
     const std::string number = ReadDisplayNumber(pipe_ends[0]);
     close(pipe_ends[0]);
+    return number;
+}
+
+}  // namespace
+
+std::unique_ptr<TestDisplay> TestDisplay::Start(int width, int height) {
+    pid_t server = 0;
+    const std::string number = SpawnServer("", width, height, &server);
+    if (server == 0) {
+        return nullptr;
+    }
     std::unique_ptr<TestDisplay> display(new TestDisplay(server, ":" + number, width, height));
-    if (number.empty()) {
+    if (number.empty() || !display->Connect()) {
         return nullptr;
     }
-    int screen_number = 0;
-    display->connection_ = ConnectToDisplay(display->name_.c_str(), &screen_number);
-    if (!display->connection_) {
-        return nullptr;
-    }
-    xcb_connection_t* connection = display->connection_.get();
-    display->root_ = ScreenOfConnection(connection, screen_number)->root;
-    display->graphics_context_ = xcb_generate_id(connection);
-    xcb_create_gc(connection, display->graphics_context_, display->root_, 0, nullptr);
     setenv("DISPLAY", display->name_.c_str(), 1);
     return display;
+}
+
+bool TestDisplay::Connect() {
+    int screen_number = 0;
+    connection_ = ConnectToDisplay(name_.c_str(), &screen_number);
+    if (!connection_) {
+        return false;
+    }
+    xcb_connection_t* connection = connection_.get();
+    root_ = ScreenOfConnection(connection, screen_number)->root;
+    graphics_context_ = xcb_generate_id(connection);
+    xcb_create_gc(connection, graphics_context_, root_, 0, nullptr);
+    return true;
+}
+
+void TestDisplay::StopServer() {
+    connection_.reset();
+    if (server_ != 0) {
+        kill(server_, SIGTERM);
+        int status = 0;
+        waitpid(server_, &status, 0);
+        server_ = 0;
+    }
+}
+
+bool TestDisplay::RestartServer() {
+    StopServer();
+    return SpawnServer(name_, width_, height_, &server_) == name_.substr(1) && Connect();
 }
 
 TestDisplay::TestDisplay(pid_t server, std::string name, int width, int height)
     : server_(server), name_(std::move(name)), width_(width), height_(height) {}
 
 TestDisplay::~TestDisplay() {
-    connection_.reset();
-    kill(server_, SIGTERM);
-    int status = 0;
-    waitpid(server_, &status, 0);
+    StopServer();
 }
 
 void TestDisplay::Sync() {

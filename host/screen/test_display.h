@@ -42,8 +42,15 @@ class TestDisplay {
     // Waits for the server to carry out everything this client sent.
     void Sync();
 
+    // Ends the server and starts a fresh one on the same display, as when a
+    // display manager restarts its X server; false when it did not come up.
+    bool RestartServer();
+
   private:
     TestDisplay(pid_t server, std::string name, int width, int height);
+
+    bool Connect();
+    void StopServer();
 
     pid_t server_;
     std::string name_;
