@@ -75,13 +75,16 @@ void WriteLogLine(std::string_view text) {
     }
     line += "\r\n";
 
+    // O_NONBLOCK keeps a pipe planted under the log's name from holding the
+    // writer (and every thread waiting for the lock); only a regular file is
+    // written.
     const platform::UniqueDescriptor file(
-        open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+        open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644));
     if (file.get() < 0) {
         return;
     }
     struct stat status;
-    if (fstat(file.get(), &status) != 0) {
+    if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return;
     }
     if (settings.LogFile_UseKind == 0 && static_cast<uint64_t>(status.st_size) > size_limit &&

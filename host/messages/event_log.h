@@ -23,7 +23,8 @@ LocalTimeStamp CurrentLocalTimeStamp();
 // or CR LF alone for an empty text. Does nothing when LogFile_Use is off or
 // LogFile_path is not an existing folder; with LogFile_UseKind 0 a file longer
 // than RegName_LogFile_MaxSize megabytes is emptied first. Calls from several
-// threads are serialised, so each line lands whole. Errors are absorbed.
+// threads are serialised, so each line lands whole. Errors are absorbed; a
+// log path that is no regular file (a pipe, a device) is never written.
 void WriteLogLine(std::string_view text);
 
 }  // namespace qvn::host

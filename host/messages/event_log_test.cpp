@@ -1,15 +1,20 @@
 #include "host/messages/event_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/platform/unique_descriptor.h"
 #include "host/messages/logging_fixture.h"
 
 namespace qvn::host {
@@ -65,6 +70,18 @@ TEST_F(EventLogTest, WritesNothingWithoutUsableFolderOrWhenOff) {
     WriteLogLine("not a folder");
     EXPECT_FALSE(
         std::filesystem::exists(folders_.Path("plain-file") + "/" + std::string(kLogFileName)));
+}
+
+TEST_F(EventLogTest, NeverBlocksOnALogPathThatIsNoRegularFile) {
+    ASSERT_EQ(mkfifo(LogPath().c_str(), 0600), 0);
+    std::future<void> writing = std::async(std::launch::async, [] { WriteLogLine("into a pipe"); });
+    const bool returned = writing.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!returned) {
+        // A reader lets the blocked writer go on, so that the test can end.
+        const platform::UniqueDescriptor reader(open(LogPath().c_str(), O_RDONLY | O_NONBLOCK));
+        writing.wait();
+    }
+    EXPECT_TRUE(returned) << "the log writer blocked on a pipe";
 }
 
 TEST_F(EventLogTest, LinesOfConcurrentThreadsNeverInterleave) {
