@@ -46,9 +46,18 @@ void SyncFolder(const std::string& folder) {
 
 FileLockResult FileLock::Acquire(const std::string& lock_path, Mode mode) {
     UniqueDescriptor descriptor(
-        open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     if (!descriptor.valid()) {
         return {std::nullopt, errno};
+    }
+    // A pipe, or a file of another user who could hold its lock for ever,
+    // planted under the name in a shared folder would make the wait endless.
+    struct stat status {};
+    if (fstat(descriptor.get(), &status) != 0) {
+        return {std::nullopt, errno};
+    }
+    if (!S_ISREG(status.st_mode) || (status.st_uid != geteuid() && status.st_uid != 0)) {
+        return {std::nullopt, EPERM};
     }
     int operation = mode == Mode::Shared ? LOCK_SH : LOCK_EX;
     while (flock(descriptor.get(), operation) != 0) {

@@ -21,7 +21,9 @@ class FileLock {
   public:
     enum class Mode { Shared, Exclusive };
 
-    // Opens (creating with mode 0600 when it can) and locks `lock_path`.
+    // Opens (creating with mode 0600 when it can) and locks `lock_path`. A lock
+    // file that is no regular file, or belongs to another user than the
+    // caller or root, is refused with EPERM.
     static FileLockResult Acquire(const std::string& lock_path, Mode mode);
 
   private:

@@ -1,12 +1,19 @@
 #include "host/messages/connections_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 
+#include "common/platform/unique_descriptor.h"
 #include "host/settings/test_folders.h"
 
 namespace qvn::host {
@@ -69,6 +76,37 @@ TEST(WriteConnectionsLogTest, TakesNoModeFromAFilePlantedUnderItsName) {
     std::filesystem::permissions(path, std::filesystem::perms(0640));
     ASSERT_TRUE(WriteConnectionsLog({}));
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+}
+
+// Runs WriteConnectionsLog on a thread of its own; true when it returned
+// within five seconds. A writer still blocked then is let go by `release`.
+bool WriteReturnsPromptly(const std::function<void()>& release) {
+    std::future<bool> writing =
+        std::async(std::launch::async, [] { return WriteConnectionsLog({}); });
+    if (writing.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+        return true;
+    }
+    release();
+    writing.wait();
+    return false;
+}
+
+TEST(WriteConnectionsLogTest, NeverWaitsOnALockFilePlantedUnderItsName) {
+    TestFolders folders;
+    const std::string lock_path = ConnectionsLogPath() + ".lock";
+
+    ASSERT_EQ(mkfifo(lock_path.c_str(), 0666), 0);
+    EXPECT_TRUE(WriteReturnsPromptly([&] {
+        const platform::UniqueDescriptor writer(open(lock_path.c_str(), O_WRONLY | O_NONBLOCK));
+    })) << "blocked opening a pipe";
+    std::filesystem::remove(lock_path);
+
+    // Another user's lock file, held locked for as long as that user likes.
+    std::ofstream(lock_path).close();
+    ASSERT_EQ(chown(lock_path.c_str(), 65534, 65534), 0);
+    platform::UniqueDescriptor holder(open(lock_path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
+    EXPECT_TRUE(WriteReturnsPromptly([&] { holder.Reset(); })) << "blocked on another's lock";
 }
 
 TEST(WriteConnectionsLogTest, FailsWhenTheRuntimeFolderIsUnusable) {
