@@ -8,8 +8,7 @@ namespace qvn::screen {
 namespace {
 
 int DepthOfCode(uint8_t code) {
-    constexpr int kDepths[] = {8, 16, 24, 32};
-    return kDepths[code & 3];
+    return RequestedDepthFromCode(code & 3);
 }
 
 uint8_t Widen5(uint8_t channel) {

@@ -133,7 +133,7 @@ bool CaptureRun::SendBand(int tile_index, int first_row, int last_row) {
         if (!payload) {
             return false;
         }
-        ScreenUpdateGeometry geometry;
+        ScreenUpdateGeometry geometry{};
         geometry.x = static_cast<uint16_t>(grid_.TileX(tile_index));
         geometry.y = static_cast<uint16_t>(grid_.TileY(tile_index) + grid_.tile_height - top - 1);
         geometry.band_width = static_cast<uint16_t>(grid_.tile_width);

@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "common/protocol/message_header.h"
+
 namespace qvn::screen {
 
 inline constexpr int kTileColumns = 4;
@@ -51,19 +53,6 @@ uint8_t DepthCode(int depth);
 int RequestedDepthFromCode(uint8_t code);
 
 // What a ScreenUpdate header carries besides type and size.
-struct ScreenUpdateGeometry {
-    uint16_t x = 0;            // left edge of the band, screen pixels
-    uint16_t y = 0;            // top row of the band, screen pixels
-    uint16_t band_width = 0;   // the tile width
-    uint16_t band_height = 0;  // rows
-    uint16_t screen_width = 0;
-    uint16_t screen_height = 0;
-    uint8_t depth_code = 3;
-
-    // Header bytes 16-17: the height in bits 0-13, the depth code above.
-    uint16_t HeightAndDepthField() const {
-        return static_cast<uint16_t>((screen_height & 0x3FFF) | (depth_code << 14));
-    }
-};
+using ScreenUpdateGeometry = protocol::ScreenUpdateGeometry;
 
 }  // namespace qvn::screen

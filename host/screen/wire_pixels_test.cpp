@@ -47,10 +47,6 @@ TEST(TileGridTest, DepthCodesBothWays) {
     for (size_t index = 0; index < 6; ++index) {
         EXPECT_EQ(RequestedDepthFromCode(codes[index]), requested[index]);
     }
-    ScreenUpdateGeometry geometry;
-    geometry.screen_height = 768;
-    geometry.depth_code = 1;
-    EXPECT_EQ(geometry.HeightAndDepthField(), 768 | 0x4000);
 }
 
 // A 3 x 2 capture in a 4 x 3 tile: rows bottom-up, the column and row beyond
