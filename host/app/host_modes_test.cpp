@@ -4,6 +4,7 @@
 // application's session by signal or by the loss of its display.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include "common/platform/ini_file.h"
 #include "host/app/host_process_fixture.h"
@@ -22,6 +23,58 @@ using ::testing::Not;
 const std::string kProgram = QVN_BIN_DIR "/qvn_host";
 const std::string kStartedAsApplication = "QVN-Host was started as simple application";
 const std::string kClosedBySystem = "QVN-Host was closed by system";
+
+xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.data()), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return atom;
+}
+
+std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256),
+        nullptr);
+    std::string title;
+    if (reply != nullptr) {
+        title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                     size_t(xcb_get_property_value_length(reply)));
+    }
+    free(reply);
+    return title;
+}
+
+// Asks every top-level window with the title to close, as a window
+// manager's close button does; how many there were.
+int CloseWindowsTitled(xcb_connection_t* connection, const std::string& title) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (tree == nullptr) {
+        return 0;
+    }
+    int closed = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        if (WindowTitle(connection, children[i]) != title) {
+            continue;
+        }
+        xcb_client_message_event_t close{};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = children[i];
+        close.type = Atom(connection, "WM_PROTOCOLS");
+        close.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+        close.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, children[i], XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&close));
+        ++closed;
+    }
+    free(tree);
+    xcb_flush(connection);
+    return closed;
+}
 
 class HostModesTest : public HostProcessTest {
   protected:
@@ -192,8 +245,8 @@ TEST_F(HostModesTest, ApplicationEndsItsSessionOnSignals) {
 }
 
 // With a display the Host runs a GUI event loop (pop-up windows, the tray
-// check): it quits cleanly, an open pop-up does not hold off SIGTERM, and
-// the display's end is a log-off.
+// check): it quits cleanly, an open pop-up does not hold off SIGTERM, a
+// closed one lets a failed start end, and the display's end is a log-off.
 TEST_F(HostModesTest, HostOnADisplayEndsCleanlyEveryWay) {
     auto display = screen::TestDisplay::Start(640, 480);
     if (!display) {
@@ -214,6 +267,12 @@ TEST_F(HostModesTest, HostOnADisplayEndsCleanlyEveryWay) {
         ASSERT_TRUE(Eventually(
             [&] { return ReadFile(StderrPath(2)).find("already in use") != std::string::npos; }));
         host->Signal(SIGTERM);
+        EXPECT_EQ(host->WaitForExit(), 1);
+
+        // Once the user has closed the pop-up the failed start ends by itself.
+        host = StartHost(false);
+        ASSERT_TRUE(Eventually(
+            [&] { return CloseWindowsTitled(display->Connection(), "QVN-Host: ERROR") > 0; }));
         EXPECT_EQ(host->WaitForExit(), 1);
     }
 

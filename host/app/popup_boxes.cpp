@@ -24,7 +24,13 @@ void ShowBox(const HostMessage& message) {
         QString::fromStdString(message.Caption), QString::fromStdString(message.Text));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
-    QObject::connect(box, &QObject::destroyed, [] { --open_popups; });
+    QObject::connect(box, &QObject::destroyed, [] {
+        // Qt announces the last closed window only inside its main loop, not
+        // in the wait after it: the wait ends when the count reaches zero.
+        if (--open_popups == 0 && popup_wait != nullptr) {
+            popup_wait->quit();
+        }
+    });
     box->show();
 }
 
@@ -43,7 +49,6 @@ void WaitForOpenPopups() {
         return;
     }
     QEventLoop loop;
-    QObject::connect(qApp, &QApplication::lastWindowClosed, &loop, &QEventLoop::quit);
     popup_wait = &loop;
     loop.exec();
     popup_wait = nullptr;
