@@ -23,6 +23,13 @@ bool ConnectionTimeouts::Never() const {
     return IdleBeforeProbeMs >= kNeverTimeoutMs;
 }
 
+std::optional<int64_t> ConnectionTimeouts::SilenceLimitMs() const {
+    if (Never()) {
+        return std::nullopt;
+    }
+    return IdleBeforeProbeMs + kProbesBeforeClose * ProbeIntervalMs;
+}
+
 ConnectionTimeouts HostTimeouts(uint32_t ResetConnections_kind) {
     return ResetConnections_kind < kHostTimeouts.size() ? kHostTimeouts[ResetConnections_kind]
                                                         : kNeverTimeouts;
@@ -63,9 +70,8 @@ KeepAliveAction KeepAlive::Poll(bool message_in_progress, bool ping_allowed) {
     const int64_t now = clock_();
     const int64_t silence = now - silence_start_ms_;
     if (message_in_progress) {
-        const int64_t limit =
-            timeouts_.IdleBeforeProbeMs + kProbesBeforeClose * timeouts_.ProbeIntervalMs;
-        return silence > limit ? KeepAliveAction::CloseMessageIncomplete : KeepAliveAction::None;
+        return silence > *timeouts_.SilenceLimitMs() ? KeepAliveAction::CloseMessageIncomplete
+                                                     : KeepAliveAction::None;
     }
     if (probe_count_ == 0 && silence > timeouts_.IdleBeforeProbeMs) {
         probe_count_ = 1;
@@ -88,7 +94,7 @@ std::optional<int64_t> KeepAlive::NextDeadline(bool message_in_progress) const {
     // The rules fire once the silence exceeds a duration: one millisecond past it.
     int64_t wait = timeouts_.ProbeIntervalMs;
     if (message_in_progress) {
-        wait = timeouts_.IdleBeforeProbeMs + kProbesBeforeClose * timeouts_.ProbeIntervalMs;
+        wait = *timeouts_.SilenceLimitMs();
     } else if (probe_count_ == 0) {
         wait = std::max(timeouts_.IdleBeforeProbeMs, timeouts_.ProbeIntervalMs);
     }

@@ -18,6 +18,9 @@ struct ConnectionTimeouts {
     int64_t ProbeIntervalMs;
 
     bool Never() const;
+    // The longest silence of a live peer, idle + 3 probe intervals: after it
+    // a connection is closed. Empty for "never".
+    std::optional<int64_t> SilenceLimitMs() const;
 };
 
 inline constexpr int64_t kNeverTimeoutMs = 2147483647;

@@ -69,6 +69,7 @@ TEST(KeepAliveTest, NeverSettingsNeitherProbeNorClose) {
     for (const ConnectionTimeouts& timeouts : never) {
         EXPECT_EQ(timeouts.IdleBeforeProbeMs, 2147483647);
         EXPECT_EQ(timeouts.ProbeIntervalMs, 2147483647);
+        EXPECT_FALSE(timeouts.SilenceLimitMs());
         FakeClockKeepAlive fake(timeouts);
         EXPECT_FALSE(fake.keep_alive.NextDeadline(false));
         EXPECT_FALSE(fake.keep_alive.NextDeadline(true));
@@ -93,6 +94,11 @@ TEST(KeepAliveTest, HalfReadMessageClosesWithT1WithoutProbing) {
     const auto console_actions = console.RunUntilClose(true, true);
     EXPECT_EQ(console_actions.back().first, KeepAliveAction::CloseMessageIncomplete);
     EXPECT_EQ(console_actions.back().second / 1000, 90);
+
+    // The same limit bounds how long a send waits for a peer that reads nothing.
+    EXPECT_EQ(HostTimeouts(0).SilenceLimitMs(), 20000);
+    EXPECT_EQ(ConsoleTimeouts(0).SilenceLimitMs(), 30000);
+    EXPECT_EQ(HostTimeouts(1).SilenceLimitMs(), 90000);
 }
 
 TEST(KeepAliveTest, PingNotAllowedStillAdvancesTheCount) {

@@ -1,14 +1,28 @@
 #include "common/protocol/message_sender.h"
 
+#include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+
+#include "common/protocol/keep_alive.h"
 
 namespace qvn::protocol {
+namespace {
 
-MessageSender::MessageSender(int socket_fd) : socket_fd_(socket_fd) {}
+// The longest single wait for room before the write is tried again.
+constexpr int64_t kLongestSliceMs = 1000;
+
+}  // namespace
+
+MessageSender::MessageSender(int socket_fd, std::optional<int64_t> stall_limit_ms,
+                             const StopSignal* stop)
+    : socket_fd_(socket_fd), stall_limit_ms_(stall_limit_ms), stop_(stop) {}
 
 MessageSender::~MessageSender() {
     explicit_bzero(send_key_.data(), send_key_.size());
@@ -30,9 +44,16 @@ SendResult MessageSender::SendParts(HeaderSpan header, std::span<uint8_t> payloa
     if (payload.size() > kMaxPayloadSize) {
         return {false, EMSGSIZE};
     }
-    std::lock_guard lock(send_lock_);
+    std::unique_lock lock(send_lock_, std::defer_lock);
+    if (!AcquireSendLock(lock)) {
+        // Nothing was enciphered or written: the stream is still whole.
+        return {false, ETIMEDOUT};
+    }
     if (tearing_down_) {
         return {};
+    }
+    if (failed_errno_ != 0) {
+        return {false, failed_errno_};
     }
     if (encipher_header) {
         crypto_lib::EncryptStream64(header.data(), header.data(), int32_t(header.size()),
@@ -60,12 +81,23 @@ void MessageSender::BeginTeardown() {
     shutdown(socket_fd_, SHUT_RDWR);
 }
 
+bool MessageSender::AcquireSendLock(std::unique_lock<std::timed_mutex>& lock) const {
+    // The holder's own waits end within the limit or at the stop signal, so
+    // an unlimited wait here still ends when the connection does.
+    if (!stall_limit_ms_) {
+        lock.lock();
+        return true;
+    }
+    return lock.try_lock_for(std::chrono::milliseconds(*stall_limit_ms_));
+}
+
 SendResult MessageSender::WriteAll(std::span<const uint8_t> header,
                                    std::span<const uint8_t> payload) {
     iovec parts[2] = {{const_cast<uint8_t*>(header.data()), header.size()},
                       {const_cast<uint8_t*>(payload.data()), payload.size()}};
     iovec* pending = parts;
     size_t pending_count = payload.empty() ? 1 : 2;
+    int64_t last_progress_ms = SteadyClockMilliseconds();
     while (pending_count > 0) {
         if (tearing_down_) {
             return {};
@@ -73,17 +105,34 @@ SendResult MessageSender::WriteAll(std::span<const uint8_t> header,
         msghdr message{};
         message.msg_iov = pending;
         message.msg_iovlen = pending_count;
+        // MSG_DONTWAIT: the socket itself stays blocking; a full buffer is
+        // waited for below, where the limit and the stop signal apply.
         // MSG_NOSIGNAL: a peer that vanished gives EPIPE, never SIGPIPE.
-        const ssize_t written = sendmsg(socket_fd_, &message, MSG_NOSIGNAL);
+        const ssize_t written = sendmsg(socket_fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR) {
             continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            switch (WaitForRoom(last_progress_ms)) {
+                case RoomWait::Room:
+                    continue;
+                case RoomWait::Stopped:
+                    tearing_down_ = true;
+                    return {};
+                case RoomWait::TimedOut:
+                    stalled_ = true;
+                    return Fail(ETIMEDOUT);
+                case RoomWait::Failed:
+                    return Fail(errno);
+            }
         }
         if (written <= 0) {
             if (tearing_down_) {
                 return {};
             }
-            return {false, written < 0 ? errno : EPIPE};
+            return Fail(written < 0 ? errno : EPIPE);
         }
+        last_progress_ms = SteadyClockMilliseconds();
         // Drop what went out, repeating with the unwritten rest.
         size_t done = size_t(written);
         while (pending_count > 0 && done >= pending->iov_len) {
@@ -97,6 +146,40 @@ SendResult MessageSender::WriteAll(std::span<const uint8_t> header,
         }
     }
     return {};
+}
+
+MessageSender::RoomWait MessageSender::WaitForRoom(int64_t last_progress_ms) const {
+    int timeout = -1;
+    if (stall_limit_ms_) {
+        const int64_t left = last_progress_ms + *stall_limit_ms_ - SteadyClockMilliseconds();
+        if (left <= 0) {
+            return RoomWait::TimedOut;
+        }
+        // The socket reports room only once a good part of its buffer is
+        // free; a peer that reads slowly frees less in a while. Trying the
+        // write again every slice counts every octet it takes as progress.
+        const int64_t slice = std::clamp<int64_t>(*stall_limit_ms_ / 10, 1, kLongestSliceMs);
+        timeout = int(std::min(left, slice));
+    }
+    // poll ignores a negative descriptor: without a stop signal only the
+    // socket wakes the wait (a teardown reports it writable or hung up).
+    pollfd watch[2] = {{socket_fd_, POLLOUT, 0},
+                       {stop_ != nullptr ? stop_->WaitDescriptor() : -1, POLLIN, 0}};
+    const int ready = poll(watch, 2, timeout);
+    if (ready < 0 && errno != EINTR) {
+        return RoomWait::Failed;
+    }
+    if (ready > 0 && watch[1].revents != 0) {
+        return RoomWait::Stopped;
+    }
+    // The next write tells whether the socket took octets or failed; the
+    // next wait whether the limit has passed.
+    return RoomWait::Room;
+}
+
+SendResult MessageSender::Fail(int errno_value) {
+    failed_errno_ = errno_value;
+    return {false, errno_value};
 }
 
 }  // namespace qvn::protocol
