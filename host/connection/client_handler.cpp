@@ -27,7 +27,9 @@ TClientHandler_RX_Thrd::TClientHandler_RX_Thrd(platform::UniqueDescriptor socket
       peer_address_(std::move(peer_address)),
       environment_(environment),
       list_(list),
-      sender_(socket_.get()),
+      // A console that takes nothing for as long as a silent one may stay
+      // silent is dead: sends to it, and waits for the send lock, end then.
+      sender_(socket_.get(), environment.timeouts.SilenceLimitMs(), &stop_),
       reader_(protocol::ProtocolRole::Host),
       keep_alive_(environment.timeouts),
       challenge_(protocol::DrawChallengeBytes()) {}
@@ -88,6 +90,8 @@ void TClientHandler_RX_Thrd::Run() {
             ApplyKeepAlive();
         }
     }
+    // Frees a scanner waiting for room on the socket before waiting for it.
+    stop_.Raise();
     scanner_.reset();
     screen_active_ = false;
     running_.store(false, std::memory_order_release);
@@ -141,6 +145,12 @@ void TClientHandler_RX_Thrd::HandleControlFrame(ControlFrame frame) {
 }
 
 void TClientHandler_RX_Thrd::ApplyKeepAlive() {
+    // The stream may now end inside a message, and the console has read
+    // nothing for as long as an unanswered probe cycle lasts.
+    if (sender_.Stalled()) {
+        End(FailureText(ProtocolFailure::ProbesUnanswered));
+        return;
+    }
     switch (keep_alive_.Poll(reader_.MessageInProgress(), PingAllowed())) {
         case protocol::KeepAliveAction::None:
             return;

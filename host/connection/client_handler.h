@@ -2,8 +2,10 @@
 // or refuses the console, runs the challenge-response authentication, carries
 // out its commands and keeps the link alive. It runs on a thread of its own,
 // waiting on its socket with poll until input arrives, its next keep-alive
-// deadline comes or its owner stops it. When it ends it leaves EndReason for
-// the listener, which logs it when it reaps the connection.
+// deadline comes or its owner stops it. A console that takes none of the
+// Host's octets for the keep-alive's silence limit is closed like a silent
+// one. When it ends it leaves EndReason for the listener, which logs it when
+// it reaps the connection.
 //
 //   auto connection = std::make_unique<TClientHandler_RX_Thrd>(socket, peer, environment, list);
 //   connection->Start();  // ... later: !connection->Running(), log connection->EndReason()
@@ -44,7 +46,8 @@ class TClientHandler_RX_Thrd {
 
     // False when no thread could be made; the connection is then dropped.
     bool Start();
-    // Wakes the thread and makes it end; does not wait.
+    // Wakes the thread, and any send waiting for room, and makes it end;
+    // does not wait.
     void RequestStop();
 
     // Cleared when the connection has ended; EndReason is final from then on.

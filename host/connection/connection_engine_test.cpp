@@ -1,16 +1,9 @@
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 #include "common/crypto_lib/crypto_lib.h"
-#include "host/connection/client_handler.h"
-#include "host/connection/connection_list.h"
-#include "host/connection/test_console.h"
-#include "host/messages/logging_fixture.h"
+#include "host/connection/engine_fixture.h"
 
 namespace qvn::host {
 namespace {
@@ -86,56 +79,7 @@ class RecordingDevices final : public ScreenDevices {
     Record record_;
 };
 
-class ConnectionEngineTest : public LoggingFixture {
-  protected:
-    void SetUp() override {
-        LoggingFixture::SetUp();
-        setenv("QVN_CRYPTO_LIBRARY", QVN_BIN_DIR "/libqvn_crypto.so", 1);
-    }
-    void TearDown() override {
-        list_.DestroyAll();
-        unsetenv("QVN_CRYPTO_LIBRARY");
-        LoggingFixture::TearDown();
-    }
-
-    struct Pair {
-        TClientHandler_RX_Thrd* host;
-        std::unique_ptr<TestConsole> console;
-    };
-    // A connection thread on one end of a socket pair, listed and running,
-    // and a console on the other end.
-    Pair Connect() {
-        int ends[2] = {-1, -1};
-        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-        auto connection = std::make_unique<TClientHandler_RX_Thrd>(
-            platform::UniqueDescriptor(ends[0]), "127.0.0.1", environment_, list_);
-        TClientHandler_RX_Thrd* host = connection.get();
-        list_.Add(std::move(connection));
-        EXPECT_TRUE(host->Start());
-        return {host, std::make_unique<TestConsole>(platform::UniqueDescriptor(ends[1]))};
-    }
-    Pair ConnectAuthenticated() {
-        Pair pair = Connect();
-        EXPECT_EQ(pair.console->Authenticate(), TestConsole::Outcome::Welcomed);
-        return pair;
-    }
-
-    // Waits on the disconnect signal until the connection has ended.
-    bool WaitUntilEnded(const TClientHandler_RX_Thrd& connection) {
-        for (int round = 0; round < 100 && connection.Running(); ++round) {
-            pollfd watch = {list_.DisconnectDescriptor(), POLLIN, 0};
-            poll(&watch, 1, 100);
-            list_.TakeDisconnectSignal();
-        }
-        return !connection.Running();
-    }
-
-    RecordingDevices devices_;
-    std::optional<IPFilterList> filters_;
-    ConnectionEnvironment environment_{HostSettings(), filters_, protocol::HostTimeouts(0),
-                                       false,          devices_, [](const WindowMessage&) {}};
-    ConnectionList list_;  // last: its connections go before what they use
-};
+using ConnectionEngineTest = EngineFixture<RecordingDevices>;
 
 TEST_F(ConnectionEngineTest, LimitCountsAnEndedConnectionUntilItIsReaped) {
     HostSettings().LimitConnections_Use = true;
