@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -25,11 +26,20 @@ NamedMutexResult NamedMutex::Create(std::string_view name) {
     }
     std::string path = folder.path + "/" + std::string(name) + ".lock";
     // Read access is enough for flock, and lets users share a lock file
-    // that another user created.
+    // that another user created. The runtime folder is shared: a pipe
+    // planted under the name must not block the open, and only a regular
+    // file can stand for the mutex.
     UniqueDescriptor descriptor(
-        open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+        open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
     if (!descriptor.valid()) {
         return {std::nullopt, false, errno};
+    }
+    struct stat status {};
+    if (fstat(descriptor.get(), &status) != 0) {
+        return {std::nullopt, false, errno};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return {std::nullopt, false, EINVAL};
     }
     if (flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {

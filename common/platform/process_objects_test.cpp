@@ -82,6 +82,16 @@ TEST_F(ProcessObjectsTest, NamesThatLeaveTheRuntimeFolderAreRefused) {
     }
 }
 
+TEST_F(ProcessObjectsTest, APipePlantedUnderAMutexNameIsRefusedWithoutWaiting) {
+    const std::string lock_path = folder_.path() + "/QVNHost_Instance_Mutex.lock";
+    ASSERT_EQ(mkfifo(lock_path.c_str(), 0666), 0);
+    // A blocking open of a pipe waits for a writer for ever.
+    const NamedMutexResult taken = NamedMutex::Create("QVNHost_Instance_Mutex");
+    EXPECT_FALSE(taken.mutex);
+    EXPECT_FALSE(taken.already_exists);
+    EXPECT_EQ(taken.error, EINVAL);
+}
+
 TEST_F(ProcessObjectsTest, AMessagePostedByAnotherProcessArrivesWhole) {
     ReceivedMessages received;
     ClassWindowListenResult window = ClassWindowListener::Listen(kWindowClass, received.Handler());
