@@ -1,7 +1,8 @@
 #include "common/crypto_lib/link_cipher.h"
 
-#include <bit>
 #include <cstring>
+
+#include "common/little_endian.h"
 
 namespace qvn::crypto_lib {
 namespace {
@@ -9,21 +10,6 @@ namespace {
 constexpr int32_t kBlockOctets = 8;
 
 // Octet j of a block or state is bits 8j to 8j + 7 of its 64-bit value.
-uint64_t LoadLittleEndian(const uint8_t* octets) {
-    uint64_t value;
-    std::memcpy(&value, octets, sizeof value);
-    if constexpr (std::endian::native == std::endian::big) {
-        value = __builtin_bswap64(value);
-    }
-    return value;
-}
-
-void StoreLittleEndian(uint64_t value, uint8_t* octets) {
-    if constexpr (std::endian::native == std::endian::big) {
-        value = __builtin_bswap64(value);
-    }
-    std::memcpy(octets, &value, sizeof value);
-}
 
 // W := (17 * W + 7) mod 2^32 for both 32-bit halves, then the feedback
 // block is mixed in. The feedback holds the previous block's ciphertext
@@ -40,14 +26,14 @@ void TransformStream(const uint8_t* source, uint8_t* dest, int32_t length,
     if (length <= 0) {
         return;
     }
-    uint64_t state = LoadLittleEndian(state_octets.data());
+    uint64_t state = LoadLittleEndian<uint64_t>(state_octets.data());
     uint64_t feedback = 0;
     const int32_t whole_blocks_end = length - length % kBlockOctets;
     for (int32_t offset = 0; offset < whole_blocks_end; offset += kBlockOctets) {
         state = StepState(state, feedback);
-        const uint64_t input = LoadLittleEndian(source + offset);
+        const uint64_t input = LoadLittleEndian<uint64_t>(source + offset);
         const uint64_t output = input ^ state;
-        StoreLittleEndian(output, dest + offset);
+        StoreLittleEndian<uint64_t>(output, dest + offset);
         feedback = __builtin_bswap64(kEncipher ? output : input);
     }
     if (whole_blocks_end < length) {
@@ -57,10 +43,10 @@ void TransformStream(const uint8_t* source, uint8_t* dest, int32_t length,
         const auto rest = size_t(length - whole_blocks_end);
         uint8_t block[kBlockOctets] = {};
         std::memcpy(block, source + whole_blocks_end, rest);
-        StoreLittleEndian(LoadLittleEndian(block) ^ state, block);
+        StoreLittleEndian<uint64_t>(LoadLittleEndian<uint64_t>(block) ^ state, block);
         std::memcpy(dest + whole_blocks_end, block, rest);
     }
-    StoreLittleEndian(state, state_octets.data());
+    StoreLittleEndian<uint64_t>(state, state_octets.data());
 }
 
 }  // namespace

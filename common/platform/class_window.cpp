@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "common/little_endian.h"
 #include "common/platform/folders.h"
 #include "common/platform/named_mutex.h"
 
@@ -77,17 +78,6 @@ bool PeerIsTrusted(int connection) {
         return false;
     }
     return credentials.uid == 0 || credentials.uid == geteuid();
-}
-
-uint32_t LittleEndianAt(const unsigned char* octets) {
-    return static_cast<uint32_t>(octets[0]) | static_cast<uint32_t>(octets[1]) << 8 |
-           static_cast<uint32_t>(octets[2]) << 16 | static_cast<uint32_t>(octets[3]) << 24;
-}
-
-void StoreLittleEndian(unsigned char* octets, uint32_t number) {
-    for (int at = 0; at < 4; ++at) {
-        octets[at] = static_cast<unsigned char>(number >> (8 * at));
-    }
 }
 
 }  // namespace
@@ -219,8 +209,9 @@ void ClassWindowListener::ServeConnection(int connection) {
         }
         received += count > 0 ? static_cast<std::size_t>(count) : 0;
     }
-    handler_(PostedMessage{LittleEndianAt(record), LittleEndianAt(record + 4),
-                           LittleEndianAt(record + 8)});
+    handler_(PostedMessage{LoadLittleEndian<uint32_t>(record),
+                           LoadLittleEndian<uint32_t>(record + 4),
+                           LoadLittleEndian<uint32_t>(record + 8)});
 }
 
 bool FindWindowByClass(std::string_view class_name) {
@@ -234,9 +225,9 @@ int PostMessageToClass(std::string_view class_name, uint32_t message, uint32_t w
         return connected.error;
     }
     unsigned char record[kRecordSize];
-    StoreLittleEndian(record, message);
-    StoreLittleEndian(record + 4, wParam);
-    StoreLittleEndian(record + 8, lParam);
+    StoreLittleEndian<uint32_t>(message, record);
+    StoreLittleEndian<uint32_t>(wParam, record + 4);
+    StoreLittleEndian<uint32_t>(lParam, record + 8);
     // send, not write: a listener that hangs up must not raise SIGPIPE here.
     std::size_t sent = 0;
     while (sent < kRecordSize) {

@@ -1,5 +1,6 @@
 #include "common/protocol/message_header.h"
 
+#include "common/little_endian.h"
 #include "common/protocol/random_octets.h"
 
 namespace qvn::protocol {
@@ -24,26 +25,19 @@ constexpr size_t kHeightAndDepthOffset = kFillerTailOffset;
 constexpr int kDepthCodeShift = 14;
 
 void Write16(HeaderSpan header, size_t offset, uint16_t value) {
-    header[offset] = uint8_t(value);
-    header[offset + 1] = uint8_t(value >> 8);
+    StoreLittleEndian(value, header.data() + offset);
 }
 
 void Write32(HeaderSpan header, size_t offset, uint32_t value) {
-    for (size_t i = 0; i < 4; ++i) {
-        header[offset + i] = uint8_t(value >> (8 * i));
-    }
+    StoreLittleEndian(value, header.data() + offset);
 }
 
 uint16_t Read16(ConstHeaderSpan header, size_t offset) {
-    return uint16_t(header[offset] | header[offset + 1] << 8);
+    return LoadLittleEndian<uint16_t>(header.data() + offset);
 }
 
 uint32_t Read32(ConstHeaderSpan header, size_t offset) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        value |= uint32_t(header[offset + i]) << (8 * i);
-    }
-    return value;
+    return LoadLittleEndian<uint32_t>(header.data() + offset);
 }
 
 void WriteTypeAndSize(uint16_t type, uint32_t size, HeaderSpan buffer) {

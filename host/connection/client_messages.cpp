@@ -8,6 +8,7 @@
 
 #include "common/crypto_lib/crypto_lib.h"
 #include "common/crypto_lib/rsa_key_string.h"
+#include "common/little_endian.h"
 #include "host/connection/client_handler.h"
 #include "host/connection/connection_list.h"
 #include "host/messages/event_log.h"
@@ -110,7 +111,7 @@ bool TClientHandler_RX_Thrd::HandleHello(std::span<uint8_t> payload) {
         return Refuse(ControlFrame::FilterDenied, ProtocolFailure::FilterDenied);
     }
     // The header check lets only 8-octet Hellos through.
-    ConsolePlatform = uint16_t(payload[6] | payload[7] << 8);
+    ConsolePlatform = LoadLittleEndian<uint16_t>(payload.data() + 6);
     return SendChallenge();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/little_endian.h"
 #include "common/platform/virtual_keys.h"
 #include "host/input/session_lock.h"
 #include "host/input/xtest_input_device.h"
@@ -88,10 +89,6 @@ int64_t DivideRoundingHalfToEven(int64_t numerator, int64_t denominator) {
     return quotient;
 }
 
-uint16_t ReadLittleEndian16(const uint8_t* octets) {
-    return static_cast<uint16_t>(octets[0] | (octets[1] << 8));
-}
-
 }  // namespace
 
 int AbsoluteFromPixel(uint16_t pixel, int extent) {
@@ -130,8 +127,8 @@ void InputInjector::InjectRecords(std::span<const uint8_t> payload) {
     for (size_t offset = 0; payload.size() - offset >= kInputRecordSize;
          offset += kInputRecordSize) {
         const uint8_t* octets = payload.data() + offset;
-        InjectRecord({ReadLittleEndian16(octets), ReadLittleEndian16(octets + 2),
-                      ReadLittleEndian16(octets + 4)});
+        InjectRecord({LoadLittleEndian<uint16_t>(octets), LoadLittleEndian<uint16_t>(octets + 2),
+                      LoadLittleEndian<uint16_t>(octets + 4)});
     }
     device_->Flush();
 }
