@@ -122,4 +122,55 @@ int WriteIniBool(const std::string& path, std::string_view section, std::string_
     return WriteIniString(path, section, key, value ? "1" : "0");
 }
 
+struct IniSnapshot::Document {
+    IniDocument ini;
+};
+
+IniSnapshot::IniSnapshot() : document_(std::make_unique<Document>()) {}
+IniSnapshot::~IniSnapshot() = default;
+IniSnapshot::IniSnapshot(IniSnapshot&&) noexcept = default;
+IniSnapshot& IniSnapshot::operator=(IniSnapshot&&) noexcept = default;
+
+IniSnapshot IniSnapshot::Read(const std::string& path) {
+    IniSnapshot snapshot;
+    snapshot.error_ = Load(path, snapshot.document_->ini);
+    if (snapshot.error_ != 0) {
+        snapshot.document_->ini.Reset();
+    }
+    return snapshot;
+}
+
+bool IniSnapshot::HasSection(std::string_view section) const {
+    return document_->ini.GetSection(std::string(section).c_str()) != nullptr;
+}
+
+std::optional<std::string> IniSnapshot::Value(std::string_view section,
+                                              std::string_view key) const {
+    const char* value =
+        document_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str());
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+int ReplaceIniFile(const std::string& path, const std::vector<IniSection>& sections) {
+    IniDocument ini;
+    Configure(ini);
+    for (const IniSection& section : sections) {
+        ini.SetValue(section.name.c_str(), nullptr, nullptr);  // an empty section stays
+        for (const auto& [key, value] : section.values) {
+            if (ini.SetValue(section.name.c_str(), key.c_str(), value.c_str()) < 0) {
+                return ENOMEM;
+            }
+        }
+    }
+    std::string content;
+    if (ini.Save(content) < 0) {
+        return ENOMEM;
+    }
+    FileLockResult lock = FileLock::Acquire(path + ".lock", FileLock::Mode::Exclusive);
+    if (!lock.lock) {
+        return lock.error;
+    }
+    return ReplaceFileAtomically(path, content, 0600);
+}
+
 }  // namespace qvn::platform

@@ -7,8 +7,12 @@
 //   int error = WriteIniBool(folder + "/qvn-host.ini", "Settings", "RunAsService", false);
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qvn::platform {
 
@@ -32,5 +36,40 @@ int WriteIniInteger(const std::string& path, std::string_view section, std::stri
 // Written as "1" or "0".
 int WriteIniBool(const std::string& path, std::string_view section, std::string_view key,
                  bool value);
+
+// A whole INI file read once, for callers that look at many values or need
+// to know which sections exist.
+//
+//   IniSnapshot book = IniSnapshot::Read(folder + "/qvn-addressBook.ini");
+//   if (book.HasSection("WorkStation0")) { auto name = book.Value("WorkStation0", "DisplayName"); }
+class IniSnapshot {
+  public:
+    // A missing file reads as empty; an unreadable one as empty with error set.
+    static IniSnapshot Read(const std::string& path);
+    ~IniSnapshot();
+    IniSnapshot(IniSnapshot&&) noexcept;
+    IniSnapshot& operator=(IniSnapshot&&) noexcept;
+
+    // 0, or the errno that kept the file from being read.
+    int error() const { return error_; }
+    bool HasSection(std::string_view section) const;
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+
+  private:
+    struct Document;
+    IniSnapshot();
+    std::unique_ptr<Document> document_;
+    int error_ = 0;
+};
+
+// One section of a file written whole: its name and its values in order.
+struct IniSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+};
+
+// Replaces the whole file by these sections, in order, atomically and under
+// the writers' lock; a new file gets mode 0600. 0 or an errno.
+int ReplaceIniFile(const std::string& path, const std::vector<IniSection>& sections);
 
 }  // namespace qvn::platform

@@ -55,6 +55,26 @@ TEST(IniFileTest, MissingOrUnreadableValuesGiveTheFallback) {
     EXPECT_EQ(ReadIniInteger(path, "Nowhere", "Port", 7), 7);
 }
 
+TEST(IniFileTest, AWholeFileIsReplacedInOrderAndReadBackAtOnce) {
+    TemporaryFolder folder;
+    std::string path = folder.path() + "/book.ini";
+    std::ofstream(path) << "[Old]\nKey=gone\n";
+
+    ASSERT_EQ(ReplaceIniFile(path, {{"Second", {{"B", "2"}, {"A", "1"}}}, {"First", {}}}), 0);
+
+    const std::string text = FileText(path);
+    EXPECT_LT(text.find("[Second]"), text.find("[First]")) << text;
+    EXPECT_LT(text.find("B = 2"), text.find("A = 1")) << text;
+    IniSnapshot snapshot = IniSnapshot::Read(path);
+    EXPECT_EQ(snapshot.error(), 0);
+    EXPECT_FALSE(snapshot.HasSection("Old"));
+    EXPECT_TRUE(snapshot.HasSection("first"));
+    EXPECT_EQ(snapshot.Value("SECOND", "a"), "1");
+    EXPECT_EQ(snapshot.Value("Second", "C"), std::nullopt);
+    EXPECT_FALSE(IniSnapshot::Read(folder.path() + "/missing.ini").HasSection("Second"));
+    EXPECT_NE(ReplaceIniFile(folder.path() + "/no/such/folder.ini", {}), 0);
+}
+
 TEST(IniFileTest, AWriteIntoAMissingFolderFailsWithItsErrno) {
     TemporaryFolder folder;
     EXPECT_EQ(

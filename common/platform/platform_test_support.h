@@ -61,8 +61,10 @@ class ScopedEnvironment {
     std::optional<std::string> old_value_;
 };
 
+#ifdef QVN_PLATFORM_TEST_HELPER
 // The helper program in a process of its own, killed when dropped if it still
-// runs. Its standard output can be read through output().
+// runs. Its standard output can be read through output(). Tests of the
+// platform layer name the program at build time.
 class HelperProcess {
   public:
     explicit HelperProcess(std::vector<std::string> arguments) {
@@ -129,5 +131,6 @@ class HelperProcess {
     pid_t pid_ = -1;
     int output_ = -1;
 };
+#endif
 
 }  // namespace qvn::platform::testing

@@ -82,34 +82,10 @@ constexpr bool TableFollowsIdentifiers() {
 }
 static_assert(TableFollowsIdentifiers(), "kHostTexts must list every HostText in enum order");
 
-bool IsPlaceholder(std::string_view pattern, size_t position) {
-    if (pattern[position] != '%' || position + 1 >= pattern.size()) {
-        return false;
-    }
-    const char conversion = pattern[position + 1];
-    return conversion == 's' || conversion == 'u' || conversion == 'd';
-}
-
 }  // namespace
 
 std::string_view HostTextOf(HostText text) {
     return kHostTexts[static_cast<size_t>(text)].second;
-}
-
-std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::string result;
-    const std::string_view* next_value = values.begin();
-    for (size_t position = 0; position < pattern.size(); ++position) {
-        if (!IsPlaceholder(pattern, position)) {
-            result.push_back(pattern[position]);
-            continue;
-        }
-        if (next_value != values.end()) {
-            result.append(*next_value++);
-        }
-        ++position;
-    }
-    return result;
 }
 
 std::string FormatHostText(HostText text, std::initializer_list<std::string_view> values) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text_format.h"
+
 namespace qvn::host {
 
 enum class HostText {
@@ -76,9 +78,8 @@ enum class HostText {
 // The fixed text, placeholders included.
 std::string_view HostTextOf(HostText text);
 
-// Replaces each "%s", "%u" and "%d" of the pattern, in order, with the next
-// value (nothing once the values run out); every other character is kept.
-std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> values);
+// FormatText fills placeholders in order (common/text_format.h).
+using qvn::FormatText;
 
 // FormatText of a catalogue text.
 std::string FormatHostText(HostText text, std::initializer_list<std::string_view> values);

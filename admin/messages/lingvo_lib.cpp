@@ -1,0 +1,153 @@
+#include "admin/messages/lingvo_lib.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "common/text_format.h"
+
+namespace qvn::admin {
+namespace {
+
+using enum AdminText;
+
+constexpr std::pair<AdminText, std::string_view> kAdminTexts[] = {
+    {ConnectionsCount, "Connections:%d"},
+    {RemoteHostColumn, "Remote Host"},
+    {ConnectionStateColumn, "Connection state"},
+    {HostInfoColumn, "Host Info"},
+    {AddNewHostRow, "ADD NEW HOST"},
+    {StateDisconnected, "Disconnected"},
+    {StateConnectionWait, "Connection Wait"},
+    {StateDisconnectionWait, "Disconnection Wait"},
+    {StateConnected, "Connected"},
+    {HostVersionAndPlatform, "QVN-Host %s. Platform %s"},
+    {ApplicationStarted, "Application was started"},
+    {ApplicationClosed, "Application was closed"},
+    {ButtonConnect, "Connect"},
+    {ButtonDisconnect, "Disconnect"},
+    {ButtonViewOnly, "View Only"},
+    {ButtonFullControl, "Full Control"},
+    {UnableToExecute, "Sorry, but this program (QVN-Admin) is unable to execute at the moment"},
+    {CauseLabel, "Cause: "},
+    {ContactManufacturer, "Contact the manufacturer of the software to get more information"},
+    {AnotherInstanceRunning, "Another instance of QVN-Admin is already running"},
+    {PowerSwitchOff, "SWITCH OFF"},
+    {PowerLogOff, "LOGOFF"},
+    {PowerRestart, "RESTART"},
+    {PowerShutDown, "SHUTDOWN"},
+    {PowerConfirmation, "Are you sure that you want to %s the selected remote computers?"},
+    {UnableToConnect, "Unable to connect to \"%s\" (%s). error:s%d"},
+    {ConnectionAlreadyExists, "Connection with \"%s\" already exists as \"%s\""},
+    {ConnectionAlreadyWaiting, "Connection with \"%s\" is already waiting as \"%s\""},
+    {HostConnected, "Host \"%s\" was successfully connected"},
+    {HostDisconnectedByUser, "Host \"%s\" was disconnected by user"},
+    {AuthentificationFailedOnHost,
+     "Authentification on the \"%s\" has failled (qvn_crypto.dll is not found or it is "
+     "incorrect)"},
+    {AuthentificationFailed,
+     "Authentification has failed. File qvn_crypto.dll is not found or incorrect"},
+    {WrongMasterKey, "Wrong Master Key"},
+    {WrongSecurityKey, "Wrong Security Key"},
+    {EnterSecurityKeyFor, "Enter Security Key for connection to \"%s\""},
+    {ConfirmedKeyMismatch, "Confirmed Key does not match original"},
+    {MasterKeyTooShort, "The length of a Master Key must be at least %d symbols"},
+    {SecurityKeyOfHost, "Security Key of the remote Host:"},
+    {EnterMasterKeyOrCancel, "Enter a Master Key or click Cancel for login without it:"},
+    {CryptoLibraryMissing,
+     "File qvn_crypto.dll is not found or it is incorrect. Operation is impossible"},
+    {LoginCaption, "Quorvane Control - Login"},
+    {SecurityPropertiesCaption, "Security properties"},
+    {EnterNewMasterKey, "Enter new Master Key:"},
+    {CancelLosesSavedKeys, "If you click Cancel, you will not be able to use saved Sec.Keys"},
+    {SecurityKeyProtects, "Security Key protects a remote Host from unauthorized access"},
+    {ControlMode, "Control mode"},
+    {ViewMode, "View mode"},
+    {WindowMode, "Window mode"},
+    {FullScreenMode, "Full-screen mode"},
+    {ImageStretching, "Image Stretching"},
+    {MenuClose, " Close                            Alt+F4"},
+    {SendKeystroke, "Send Keystroke"},
+    {SendCommand, "Send Command"},
+    {ColorDepth, "Color Depth"},
+    {TaskManager, "Task Manager"},
+    {StartMenu, "Start Menu"},
+    {SwitchOffRemote, "Switch off the remote computer"},
+    {RestartRemote, "Restart the remote computer"},
+    {ShutdownRemote, "Shutdown the remote computer"},
+    {LogoffRemote, "Logoff the remote computer"},
+    {UnableToSave, "Unable to save data to file:"},
+    {MustEnterField, "You must enter the %s of the Remote Host"},
+    {DisplayNameField, "Display Name"},
+    {AddressField, "IP Address or DNS name"},
+    {DeleteHostsConfirmation,
+     "Are you sure that you want to delete %d Host(s) from the Address Book?"},
+    {AddNewHostCaption, " Add new Host"},
+    {PropertiesCaption, "Properties"},
+    {BadPortNumber, "Bad port number"},
+};
+
+// The table is indexed by the identifier: each row must sit at its own place.
+constexpr bool RowsInIdentifierOrder() {
+    for (size_t index = 0; index < std::size(kAdminTexts); ++index) {
+        if (static_cast<size_t>(kAdminTexts[index].first) != index) {
+            return false;
+        }
+    }
+    return std::size(kAdminTexts) == static_cast<size_t>(AdminText::BadPortNumber) + 1;
+}
+static_assert(RowsInIdentifierOrder(), "kAdminTexts must list every AdminText in enum order");
+
+struct SocketErrorWords {
+    int code;
+    std::string_view text;
+};
+
+constexpr SocketErrorWords kSocketErrorWords[] = {
+    {0, "connection was closed by the remote computer"},
+    {10013, "permission denied"},
+    {10024, "too many open sockets"},
+    {10040, "message too long"},
+    {10043, "protocol not supported"},
+    {10044, "socket type not supported"},
+    {10046, "protocol family not supported"},
+    {10047, "address family not supported by protocol family"},
+    {10049, "remote address is not valid"},
+    {10050, "network is down"},
+    {10051, "remote host is unreachable"},
+    {10052, "network dropped connection on reset"},
+    {10053, "data transmission time-out or protocol error"},
+    {10054, "connection was closed by the remote computer"},
+    {10055, "no buffer space available"},
+    {10060, "connection timed out"},
+    {10061, "QVN-Host is not running on the remote computer"},
+    {10064, "remote host is down"},
+    {10065, "no route to host"},
+    {10067, "too many processes"},
+    {10091, "network subsystem is unavailable"},
+    {10092, "winsock.dll version to old"},
+    {11001, "host not found"},
+    {11002, "host not found at this time. Try again later"},
+    {11003, "nonrecoverable error"},
+};
+
+constexpr std::string_view kSomeReason = "some reason";
+
+}  // namespace
+
+std::string_view AdminTextOf(AdminText text) {
+    return kAdminTexts[static_cast<size_t>(text)].second;
+}
+
+std::string FormatAdminText(AdminText text, std::initializer_list<std::string_view> values) {
+    return FormatText(AdminTextOf(text), values);
+}
+
+std::string_view WinsockErrorText(int code) {
+    const auto* found =
+        std::find_if(std::begin(kSocketErrorWords), std::end(kSocketErrorWords),
+                     [code](const SocketErrorWords& row) { return row.code == code; });
+    return found != std::end(kSocketErrorWords) ? found->text : kSomeReason;
+}
+
+}  // namespace qvn::admin
