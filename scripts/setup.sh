@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-xserver-utils x11-utils
   python3 clang-format
   nlohmann-json3-dev
+  libpng-dev
 )
 
 missing=()

@@ -139,21 +139,6 @@ void ConvertWith(const PixelReader& read, const CapturedImage& image, const Wire
     }
 }
 
-constexpr uint8_t ScaleLevel(int level, int maximum) {
-    return static_cast<uint8_t>((level * 255 * 2 + maximum) / (2 * maximum));
-}
-
-constexpr std::array<Rgb, 256> MakeRgb332Table() {
-    std::array<Rgb, 256> table{};
-    for (int index = 0; index < 256; ++index) {
-        table[index] = {ScaleLevel((index >> 5) & 7, 7), ScaleLevel((index >> 2) & 7, 7),
-                        ScaleLevel(index & 3, 3)};
-    }
-    return table;
-}
-
-constexpr std::array<Rgb, 256> kRgb332Table = MakeRgb332Table();
-
 }  // namespace
 
 size_t WireRowStride(int width, int depth) {
@@ -167,10 +152,6 @@ void ConvertToWireRows(const ScreenPixelLayout& layout, const CapturedImage& ima
     } else {
         ConvertWith(GeneralPixelReader(layout), image, tile, depth);
     }
-}
-
-const std::array<Rgb, 256>& Rgb332Table() {
-    return kRgb332Table;
 }
 
 }  // namespace qvn::screen

@@ -11,6 +11,8 @@
 
 #include <array>
 
+#include "common/rgb332.h"
+
 namespace qvn::screen {
 
 // How the X server stores a ZPixmap pixel of the screen.
@@ -48,17 +50,9 @@ size_t WireRowStride(int width, int depth);
 void ConvertToWireRows(const ScreenPixelLayout& layout, const CapturedImage& image,
                        const WireTile& tile, int depth);
 
-struct Rgb {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-};
-
-constexpr uint8_t Rgb332Index(uint8_t red, uint8_t green, uint8_t blue) {
-    return static_cast<uint8_t>((red & 0xE0) | ((green & 0xE0) >> 3) | (blue >> 6));
-}
-
-// The colour of an 8-bit wire pixel; both ends use this one table.
-const std::array<Rgb, 256>& Rgb332Table();
+// The 8-bit table both ends share (common/rgb332.h).
+using qvn::Rgb;
+using qvn::Rgb332Index;
+using qvn::Rgb332Table;
 
 }  // namespace qvn::screen
