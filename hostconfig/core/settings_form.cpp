@@ -19,7 +19,7 @@ struct FormBinding {
 
 void LoadSecurityKey(const TRegistrySettings& settings, SettingsForm& form) {
     form.SecurityKeyUseCheckBox = settings.SecurityKey_Use && !settings.RSA_PublicKey.empty();
-    form.Level2RadioButton = settings.Security_Level != 0;
+    form.LevelRadioButton = settings.Security_Level != 0 ? kLevel2 : kLevel1;
 }
 
 // A key is kept only while the box is checked and a key exists, stored or new.
@@ -31,7 +31,7 @@ void StoreSecurityKey(SettingsForm& form, const PendingSecrets& pending,
         if (!pending.NewRSAPublicKey.empty()) {
             settings.RSA_PublicKey = pending.NewRSAPublicKey;
         }
-        settings.Security_Level = form.Level2RadioButton ? 1 : 0;
+        settings.Security_Level = form.LevelRadioButton == kLevel1 ? 0 : 1;
     } else {
         settings.SecurityKey_Use = false;
         settings.RSA_PublicKey.clear();
@@ -57,8 +57,7 @@ void StorePassword(SettingsForm& form, const PendingSecrets& pending, TRegistryS
 
 void LoadLog(const TRegistrySettings& settings, SettingsForm& form) {
     form.LogUseCheckBox = settings.LogFile_Use;
-    form.LoggingRadioButton2 = settings.LogFile_UseKind != 0;
-    form.LoggingRadioButton1 = !form.LoggingRadioButton2;
+    form.LoggingRadioButton = settings.LogFile_UseKind != 0 ? kNeverClearLog : kClearLogAbove;
     form.LogFileSizeSpinEdit = static_cast<int>(settings.RegName_LogFile_MaxSize);
     form.LogFileEdit = settings.LogFile_path;
 }
@@ -70,11 +69,11 @@ void StoreLog(SettingsForm& form, const PendingSecrets&, TRegistrySettings& sett
         return;
     }
     settings.LogFile_Use = true;
-    settings.LogFile_UseKind = form.LoggingRadioButton1 ? 0 : 1;
+    settings.LogFile_UseKind = form.LoggingRadioButton == kClearLogAbove ? 0 : 1;
     settings.RegName_LogFile_MaxSize = static_cast<uint32_t>(form.LogFileSizeSpinEdit);
     settings.LogFile_path = form.LogFileEdit;
     if (form.LogFileEdit.empty()) {
-        form.LoggingRadioButton1 = false;
+        form.LoggingRadioButton = kNoRadioChecked;
         settings.LogFile_Use = false;
     }
 }
@@ -188,7 +187,7 @@ ControlEnabling EnablingOf(const SettingsForm& form) {
     enabling.MaxCountConnectionsSpinEdit = form.UseConnectionLimitationCheckBox;
     enabling.EditFilterringButton = form.UseIPFilteringCheckBox;
     enabling.LoggingControls = form.LogUseCheckBox;
-    enabling.LogFileSizeSpinEdit = form.LogUseCheckBox && form.LoggingRadioButton1;
+    enabling.LogFileSizeSpinEdit = form.LogUseCheckBox && form.LoggingRadioButton == kClearLogAbove;
     return enabling;
 }
 

@@ -20,15 +20,21 @@
 
 namespace qvn::hostconfig {
 
+// A group of radio buttons holds the index of its checked button.
+inline constexpr uint32_t kNoRadioChecked = UINT32_MAX;
+inline constexpr uint32_t kLevel1 = 0;  // Level1RadioButton, Level2RadioButton
+inline constexpr uint32_t kLevel2 = 1;
+inline constexpr uint32_t kClearLogAbove = 0;  // LoggingRadioButton1
+inline constexpr uint32_t kNeverClearLog = 1;  // LoggingRadioButton2
+
 // The controls of TPropertiesQVN_Host_Frm that hold values; their member
 // initialisers are the controls' initial states.
 struct SettingsForm {
     bool SecurityKeyUseCheckBox = false;
-    bool Level2RadioButton = false;  // otherwise Level1RadioButton
+    uint32_t LevelRadioButton = kLevel1;
     bool PropertiesProtectCheckBox = false;
     bool LogUseCheckBox = false;
-    bool LoggingRadioButton1 = true;  // "Clear a logfile if its size exceeds:"
-    bool LoggingRadioButton2 = false;
+    uint32_t LoggingRadioButton = kClearLogAbove;
     int LogFileSizeSpinEdit = 2;
     std::string LogFileEdit;
     bool UseConnectionLimitationCheckBox = false;
@@ -79,8 +85,8 @@ struct ControlEnabling {
 SettingsForm LoadSettingsForm(const host::TRegistrySettings& settings);
 
 // The OK steps that turn the controls into settings: password, Security Key,
-// log, IP filter, limit, port, time-out, tray icon. May uncheck
-// LoggingRadioButton1 (logging on with an empty folder).
+// log, IP filter, limit, port, time-out, tray icon. Logging on with an
+// empty folder leaves no logging radio button checked.
 void StoreSettingsForm(SettingsForm& form, const PendingSecrets& pending,
                        host::TRegistrySettings& settings);
 

@@ -45,11 +45,10 @@ TEST(SettingsFormTest, LoadingThenStoringKeepsEveryValue) {
 TEST(SettingsFormTest, LoadsEveryControl) {
     const SettingsForm form = LoadSettingsForm(EverythingSet());
     EXPECT_TRUE(form.SecurityKeyUseCheckBox);
-    EXPECT_TRUE(form.Level2RadioButton);
+    EXPECT_EQ(form.LevelRadioButton, kLevel2);
     EXPECT_TRUE(form.PropertiesProtectCheckBox);
     EXPECT_TRUE(form.LogUseCheckBox);
-    EXPECT_TRUE(form.LoggingRadioButton2);
-    EXPECT_FALSE(form.LoggingRadioButton1);
+    EXPECT_EQ(form.LoggingRadioButton, kNeverClearLog);
     EXPECT_EQ(form.LogFileSizeSpinEdit, 7);
     EXPECT_EQ(form.LogFileEdit, "/var/log/quorvane");
     EXPECT_EQ(form.MaxCountConnectionsSpinEdit, 3);
@@ -87,7 +86,7 @@ TEST(SettingsFormTest, StoresWhatTheControlsSay) {
         {"a new key replaces the stored one, level 1", EverythingSet(),
          [](SettingsForm& form, PendingSecrets& pending) {
              pending.NewRSAPublicKey = "\x01\x01\x07\x09";
-             form.Level2RadioButton = false;
+             form.LevelRadioButton = kLevel1;
          },
          [](TRegistrySettings& settings) {
              settings.RSA_PublicKey = "\x01\x01\x07\x09";
@@ -171,7 +170,7 @@ TEST(SettingsFormTest, EmptyLogFolderUnchecksTheSizeRule) {
     form.LogUseCheckBox = true;
     TRegistrySettings stored;
     StoreSettingsForm(form, PendingSecrets{}, stored);
-    EXPECT_FALSE(form.LoggingRadioButton1);
+    EXPECT_EQ(form.LoggingRadioButton, kNoRadioChecked);
     EXPECT_FALSE(stored.LogFile_Use);
 }
 
@@ -185,8 +184,7 @@ TEST(SettingsFormTest, EnablesWhatTheBoxesAllow) {
     EXPECT_TRUE(enabling.LoggingControls && enabling.LogFileSizeSpinEdit);
     EXPECT_FALSE(enabling.ChangePasswordButton || enabling.EditFilterringButton ||
                  enabling.MaxCountConnectionsSpinEdit);
-    form.LoggingRadioButton1 = false;
-    form.LoggingRadioButton2 = true;
+    form.LoggingRadioButton = kNeverClearLog;
     form.PropertiesProtectCheckBox = true;
     form.UseIPFilteringCheckBox = true;
     form.UseConnectionLimitationCheckBox = true;
