@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "host/app/popup_boxes.h"
 #include "host/app/session_signals.h"
 #include "host/service/command_line.h"
+#include "host/service/program_information.h"
 #include "host/service/run_mode.h"
 #include "host/service/service_control.h"
 #include "host/service/service_status.h"
@@ -64,10 +67,13 @@ int RunApplication(HostRuntime& runtime, HandlerWindow& window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const std::optional<int> exit_code = AnswerInformationRequest(arguments, std::cout)) {
+        return *exit_code;
+    }
     // Before any thread exists, so that every thread inherits the blocked
     // signals and only the event loop takes them.
     TerminationSignals termination_signals;
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool display = DisplayAvailable();
     const bool service = ServiceModeRequested(arguments);
     const std::unique_ptr<QCoreApplication> application =
