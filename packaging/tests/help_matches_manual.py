@@ -15,7 +15,8 @@ OPTION_SECTIONS = {"SWITCHES", "OPTIONS"}
 
 def manual_options(markdown):
     """The terms of the definition lists in the option sections: lines that
-    begin with a bold option, such as '**--timeout** *SECONDS*'."""
+    begin with a bold option, such as '**--timeout** *SECONDS*' or
+    '**-h**, **--help**'."""
     options = set()
     section = None
     for line in markdown.splitlines():
@@ -23,8 +24,8 @@ def manual_options(markdown):
         if heading:
             section = heading.group(1).strip()
             continue
-        if section in OPTION_SECTIONS:
-            options.update(re.findall(rf"^\*\*({OPTION})\*\*", line))
+        if section in OPTION_SECTIONS and re.match(rf"\*\*{OPTION}\*\*", line):
+            options.update(re.findall(rf"\*\*({OPTION})\*\*", line))
     return options
 
 
