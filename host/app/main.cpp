@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/program_information.h"
 #include "host/app/display_devices.h"
 #include "host/app/display_loss.h"
 #include "host/app/handler_window.h"
 #include "host/app/host_runtime.h"
+#include "host/app/host_usage.h"
 #include "host/app/popup_boxes.h"
 #include "host/app/session_signals.h"
 #include "host/service/command_line.h"
-#include "host/service/program_information.h"
 #include "host/service/run_mode.h"
 #include "host/service/service_control.h"
 #include "host/service/service_status.h"
@@ -68,7 +69,8 @@ int RunApplication(HostRuntime& runtime, HandlerWindow& window) {
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (const std::optional<int> exit_code = AnswerInformationRequest(arguments, std::cout)) {
+    if (const std::optional<int> exit_code = qvn::platform::AnswerInformationRequest(
+            arguments, {"qvn_host", kHostUsage}, std::cout)) {
         return *exit_code;
     }
     // Before any thread exists, so that every thread inherits the blocked

@@ -3,8 +3,14 @@
 // the settings dialog; the process ends when that job ends.
 #include <QApplication>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/platform/named_mutex.h"
+#include "common/platform/program_information.h"
+#include "hostconfig/app/tool_usage.h"
 #include "hostconfig/core/setup_wizard.h"
 #include "hostconfig/core/tool_environment.h"
 #include "hostconfig/ui/settings_dialog.h"
@@ -34,6 +40,11 @@ void OpenSettingsDialog(bool wizard_mode) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const std::optional<int> exit_code = qvn::platform::AnswerInformationRequest(
+            arguments, {"QVN_HostConfig", kToolUsage}, std::cout)) {
+        return *exit_code;
+    }
     QApplication application(argc, argv);
     switch (ToolJobOf(argc, argv)) {
         case ToolJob::About: {

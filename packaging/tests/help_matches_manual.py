@@ -5,9 +5,11 @@ the project's version.
 
     help_matches_manual.py PROGRAM MANUAL_PAGE.md VERSION
 """
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 OPTION = r"(?:--?[A-Za-z][\w-]*|/[a-z]+)"
 OPTION_SECTIONS = {"SWITCHES", "OPTIONS"}
@@ -41,8 +43,16 @@ def help_options(text):
 
 
 def run(program, argument):
-    result = subprocess.run([program, argument], capture_output=True, text=True, timeout=20,
-                            stdin=subprocess.DEVNULL)
+    # A program that ignored the request would start for real: keep it away
+    # from the computer's settings and bounded in time.
+    with tempfile.TemporaryDirectory() as folder:
+        environment = dict(os.environ, QVN_DATA_DIR=folder, QVN_REGISTRY_DIR=folder,
+                           QVN_RUNTIME_DIR=folder)
+        try:
+            result = subprocess.run([program, argument], capture_output=True, text=True,
+                                    timeout=20, stdin=subprocess.DEVNULL, env=environment)
+        except subprocess.TimeoutExpired:
+            raise SystemExit(f"{program} {argument} did not answer within 20 s")
     if result.returncode != 0:
         raise SystemExit(f"{program} {argument} ended with {result.returncode}: {result.stderr}")
     return result.stdout

@@ -1,11 +1,12 @@
-#include "host/service/program_information.h"
+// What `qvn_host --help` prints: the switches, as the manual page qvn_host(8)
+// lists them.
+#pragma once
 
 #include <string_view>
 
 namespace qvn::host {
-namespace {
 
-constexpr std::string_view kUsage =
+inline constexpr std::string_view kHostUsage =
     "Usage: qvn_host [/install | /uninstall] [/silent]\n"
     "       qvn_host /autorun | /remove | /service\n"
     "The Quorvane Control Host: lets administrators watch and control this computer.\n"
@@ -22,23 +23,5 @@ constexpr std::string_view kUsage =
     "  --version    print the version and exit\n"
     "\n"
     "See qvn_host(8).\n";
-
-}  // namespace
-
-std::optional<int> AnswerInformationRequest(const std::vector<std::string>& arguments,
-                                            std::ostream& output) {
-    if (arguments.empty()) {
-        return std::nullopt;
-    }
-    if (arguments.front() == "--help") {
-        output << kUsage;
-    } else if (arguments.front() == "--version") {
-        output << "qvn_host (Quorvane Control) " << QVN_SUITE_VERSION << "\n";
-    } else {
-        return std::nullopt;
-    }
-    output.flush();
-    return output ? 0 : 1;
-}
 
 }  // namespace qvn::host
