@@ -15,7 +15,7 @@ packages=(
   python3 clang-format
   nlohmann-json3-dev
   libpng-dev
-  debootstrap go-md2man gzip librsvg2-bin lintian man-db
+  debootstrap desktop-file-utils go-md2man gzip librsvg2-bin lintian man-db
 )
 
 missing=()

@@ -53,6 +53,10 @@ add_test(NAME manual_pages_render
          COMMAND ${QVN_PACKAGING_TESTS_DIR}/render_manual_pages.sh ${manual_pages})
 set_tests_properties(manual_pages_render PROPERTIES TIMEOUT 120)
 
+file(GLOB QVN_DESKTOP_ENTRIES ${QVN_PACKAGING_DIR}/desktop/*.desktop)
+add_test(NAME desktop_entries_valid COMMAND desktop-file-validate ${QVN_DESKTOP_ENTRIES})
+set_tests_properties(desktop_entries_valid PROPERTIES TIMEOUT 60)
+
 add_test(NAME packages_chroot_install
          COMMAND ${QVN_PACKAGING_TESTS_DIR}/chroot_install_test.sh ${QVN_TEST_PACKAGES_DIR}
                  ${QVN_CHROOT_CACHE})
