@@ -41,7 +41,7 @@ cleanup() {
 trap cleanup EXIT
 
 if [[ -z "${DISPLAY:-}" ]] || ! xdpyinfo > /dev/null 2>&1; then
-  exec 3< <(exec setsid Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x800x24 2> /dev/null)
+  exec 3< <(exec setsid Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1280x800x24 2> /dev/null)
   pids+=($!)
   read -r display_number <&3
   export DISPLAY=:$display_number

@@ -55,20 +55,39 @@ struct ConnectResult {
     int error = 0;
 };
 
-ConnectResult ConnectToClass(std::string_view class_name) {
-    SocketPathResult path = SocketPathOf(class_name);
-    if (path.error != 0) {
-        return {{}, path.error};
+ConnectResult ConnectToPath(const std::string& path) {
+    if (path.size() >= sizeof(sockaddr_un{}.sun_path)) {
+        return {{}, ENAMETOOLONG};
     }
     UniqueDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.valid()) {
         return {{}, errno};
     }
-    sockaddr_un address = AddressOf(path.path);
+    sockaddr_un address = AddressOf(path);
     if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         return {{}, errno};
     }
     return {std::move(socket), 0};
+}
+
+// The window may be in any runtime folder that is safe to use: the service's
+// or a user's program's. The last failure is reported.
+ConnectResult ConnectToClass(std::string_view class_name) {
+    if (!IsValidObjectName(class_name)) {
+        return {{}, EINVAL};
+    }
+    ConnectResult result{{}, ENOENT};
+    for (const std::string& folder : RuntimeFoldersToSearch()) {
+        if (const int unsafe = CheckSharedFolder(folder); unsafe != 0) {
+            result.error = unsafe;
+            continue;
+        }
+        result = ConnectToPath(folder + "/" + std::string(class_name));
+        if (result.socket.valid()) {
+            break;
+        }
+    }
+    return result;
 }
 
 bool PeerIsTrusted(int connection) {

@@ -13,7 +13,8 @@ namespace qvn::platform {
 namespace {
 
 constexpr const char* kSuiteFolderName = "quorvane-control";
-constexpr const char* kDefaultRuntimeFolder = "/tmp/.quorvane-control";
+constexpr const char* kSharedRuntimeFolder = "/tmp/.quorvane-control";
+constexpr const char* kRootRuntimeFolder = "/run/quorvane-control";
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -97,20 +98,35 @@ FolderResult DataFolder() {
 FolderResult RuntimeFolder() {
     std::string configured = Environment("QVN_RUNTIME_DIR");
     if (!configured.empty()) {
-        return Created(configured, 0700);
+        FolderResult created = Created(configured, 0700);
+        if (created.error == 0) {
+            created.error = CheckSharedFolder(created.path);
+        }
+        return created;
     }
-    std::string path = kDefaultRuntimeFolder;
-    if (mkdir(path.c_str(), 01777) == 0) {
-        // mkdir applies the umask; the folder is meant for every user.
-        if (chmod(path.c_str(), 01777) != 0) {
+    // Root keeps its locks where no other user can create them first.
+    const bool root = geteuid() == 0;
+    std::string path = root ? kRootRuntimeFolder : kSharedRuntimeFolder;
+    const mode_t mode = root ? 0755 : 01777;
+    if (mkdir(path.c_str(), mode) == 0) {
+        // mkdir applies the umask.
+        if (chmod(path.c_str(), mode) != 0) {
             return {path, errno};
         }
     } else if (errno != EEXIST) {
         return {path, errno};
     }
-    // Anyone may create the default folder first: use it only when it cannot be
+    // Anyone may create the shared folder first: use it only when it cannot be
     // turned against its users.
     return {path, CheckSharedFolder(path)};
+}
+
+std::vector<std::string> RuntimeFoldersToSearch() {
+    std::string configured = Environment("QVN_RUNTIME_DIR");
+    if (!configured.empty()) {
+        return {configured};
+    }
+    return {kRootRuntimeFolder, kSharedRuntimeFolder};
 }
 
 }  // namespace qvn::platform

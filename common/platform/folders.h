@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qvn::platform {
 
@@ -21,11 +22,17 @@ struct FolderResult {
 // <user configuration folder>/quorvane-control.
 FolderResult DataFolder();
 
-// $QVN_RUNTIME_DIR when set; else /tmp/.quorvane-control, created with mode
-// 1777. An existing default folder that is not a directory, belongs to another
-// user than root or the caller, or lets others replace its files (writable by
-// them without the sticky bit) is refused with ENOTDIR or EPERM.
+// $QVN_RUNTIME_DIR when set, created with mode 0700; else for a program run
+// by root /run/quorvane-control, created with mode 0755; else
+// /tmp/.quorvane-control, created with mode 1777. A folder that is not a
+// directory, belongs to another user than root or the caller, or lets others
+// replace its files (writable by them without the sticky bit) is refused
+// with ENOTDIR or EPERM.
 FolderResult RuntimeFolder();
+
+// Where another program's window or mutex may be: $QVN_RUNTIME_DIR alone when
+// set; else the runtime folder of programs run by root, then the shared one.
+std::vector<std::string> RuntimeFoldersToSearch();
 
 // 0 when a folder that others can reach is a directory owned by root or the
 // caller that no one else may write into, or may write into only with the

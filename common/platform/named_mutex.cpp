@@ -16,6 +16,10 @@ bool IsValidObjectName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+std::string NamedMutexPath(std::string_view name) {
+    return RuntimeFolder().path + "/" + std::string(name) + ".lock";
+}
+
 NamedMutexResult NamedMutex::Create(std::string_view name) {
     if (!IsValidObjectName(name)) {
         return {std::nullopt, false, EINVAL};
@@ -24,7 +28,7 @@ NamedMutexResult NamedMutex::Create(std::string_view name) {
     if (folder.error != 0) {
         return {std::nullopt, false, folder.error};
     }
-    std::string path = folder.path + "/" + std::string(name) + ".lock";
+    std::string path = NamedMutexPath(name);
     // Read access is enough for flock, and lets users share a lock file
     // that another user created. The runtime folder is shared: a pipe
     // planted under the name must not block the open, and only a regular

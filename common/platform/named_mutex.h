@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -38,5 +39,8 @@ struct NamedMutexResult {
 
 // A name usable as one file name inside the runtime folder.
 bool IsValidObjectName(std::string_view name);
+
+// The lock file that stands for the mutex: <runtime folder>/<name>.lock.
+std::string NamedMutexPath(std::string_view name);
 
 }  // namespace qvn::platform

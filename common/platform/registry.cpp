@@ -126,7 +126,13 @@ RegistryOpenResult RegistryKey::OpenForReading(RegistryHive hive, std::string_vi
             snapshot.push_back(NamedValue{value.name, value.value});
         }
     }
-    return {RegistryKey(hive, std::move(normalized), false, std::move(snapshot)), 0};
+    RegistryKey key(hive, normalized, false, std::move(snapshot));
+    for (DamagedLine& line : loaded.hive.damaged_lines) {
+        if (line.path.empty() || EqualsIgnoringCase(line.path, normalized)) {
+            key.damaged_lines_.push_back(std::move(line));
+        }
+    }
+    return {std::move(key), 0};
 }
 
 RegistryOpenResult RegistryKey::OpenForWriting(RegistryHive hive, std::string_view path) {

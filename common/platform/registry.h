@@ -7,6 +7,7 @@
 //   if (opened.key) { auto port = opened.key->QueryValue("TCPPortNumber"); }
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,16 @@ struct RegistryQueryResult {
     int error = 0;
 };
 
+// A line that could not be read: its number in the file (from 1), the key
+// it stood in (empty below a section line that could not be read either), and
+// the text before its "=" (control characters as "?", at most 64 octets),
+// never the value itself.
+struct DamagedLine {
+    std::size_t number = 0;
+    std::string path;
+    std::string name;
+};
+
 struct RegistryOpenResult;
 
 // An open key of one hive. Closing (or destroying) releases nothing but memory:
@@ -82,6 +93,10 @@ class RegistryKey {
 
     void Close();
 
+    // Lines of the hive file that could not be read and may have belonged to
+    // this key; known to a key opened for reading.
+    const std::vector<DamagedLine>& DamagedLines() const { return damaged_lines_; }
+
   private:
     struct NamedValue {
         std::string name;
@@ -96,6 +111,7 @@ class RegistryKey {
     bool writable_ = false;
     bool open_ = true;
     std::vector<NamedValue> snapshot_;
+    std::vector<DamagedLine> damaged_lines_;
 };
 
 // An open: `key` when it succeeded, else the errno of the failure (ENOENT for

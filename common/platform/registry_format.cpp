@@ -1,5 +1,6 @@
 #include "common/platform/registry_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -196,27 +197,55 @@ bool ParseSectionLine(std::string_view line, std::string_view root_name, std::st
     return NormalizeKeyPath(inside, path);
 }
 
+struct LogicalLine {
+    std::string text;
+    std::size_t number;  // of its first line in the file, from 1
+};
+
+// A well-formed section line "[ROOT\path]" whose root is not `root_name`.
+bool SectionOfAnotherRoot(std::string_view line, std::string_view root_name) {
+    if (line.size() < 2 || line.back() != ']') {
+        return false;
+    }
+    const std::string_view inside = line.substr(1, line.size() - 2);
+    return !StartsWithIgnoringCase(inside, root_name) ||
+           (inside.size() > root_name.size() && inside[root_name.size()] != '\\');
+}
+
 // Splits the text into lines; a line ending in a backslash (a long hex value
 // wrapped by an editor) continues on the next one.
-std::vector<std::string> LogicalLines(std::string_view text) {
-    std::vector<std::string> lines;
+std::vector<LogicalLine> LogicalLines(std::string_view text) {
+    std::vector<LogicalLine> lines;
     bool continues = false;
-    while (!text.empty()) {
+    for (std::size_t number = 1; !text.empty(); ++number) {
         std::size_t end = text.find('\n');
         std::string_view line = TrimSpaces(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (continues) {
-            lines.back().append(line);
+            lines.back().text.append(line);
         } else {
-            lines.emplace_back(line);
+            lines.push_back({std::string(line), number});
         }
-        continues = !lines.back().empty() && lines.back().back() == '\\' &&
-                    lines.back().front() != '[' && lines.back().find("=hex") != std::string::npos;
+        const std::string& whole = lines.back().text;
+        continues = !whole.empty() && whole.back() == '\\' && whole.front() != '[' &&
+                    whole.find("=hex") != std::string::npos;
         if (continues) {
-            lines.back().pop_back();
+            lines.back().text.pop_back();
         }
     }
     return lines;
+}
+
+// What a damaged line may show of itself in a log: the text before "=".
+std::string DamagedLineName(std::string_view line) {
+    constexpr std::size_t kLongestName = 64;
+    std::string name(line.substr(0, std::min(line.find('='), kLongestName)));
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return name;
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -343,19 +372,38 @@ bool HiveDocument::KeyExists(std::string_view path) const {
 HiveDocument ParseHive(std::string_view text, std::string_view root_name) {
     HiveDocument hive;
     HiveKey* current = nullptr;
-    for (const std::string& line : LogicalLines(text)) {
-        if (line.empty() || line.front() == ';' || line == kHeader) {
+    // Below a section line that cannot be read, every line is damaged: it may
+    // have been meant for any key.
+    bool in_damaged_section = false;
+    const auto damaged = [&](const LogicalLine& line) {
+        hive.damaged_lines.push_back(
+            {line.number, current != nullptr ? current->path : "", DamagedLineName(line.text)});
+    };
+    for (const LogicalLine& line : LogicalLines(text)) {
+        const std::string& content = line.text;
+        if (content.empty() || content.front() == ';' || content == kHeader) {
             continue;
         }
         std::string path;
-        if (line.front() == '[') {
-            current = ParseSectionLine(line, root_name, path) ? &hive.FindOrAddKey(path) : nullptr;
+        if (content.front() == '[') {
+            current =
+                ParseSectionLine(content, root_name, path) ? &hive.FindOrAddKey(path) : nullptr;
+            // A whole section line of another root is a key of another hive.
+            in_damaged_section = current == nullptr && !SectionOfAnotherRoot(content, root_name);
+            if (in_damaged_section) {
+                damaged(line);
+            }
+            continue;
+        }
+        if (current == nullptr && !in_damaged_section) {
             continue;
         }
         HiveValue value;
-        if (current != nullptr && (line.front() == '"' || line.front() == '@') &&
-            ParseValueLine(line, value)) {
+        if (current != nullptr && (content.front() == '"' || content.front() == '@') &&
+            ParseValueLine(content, value)) {
             current->SetValue(value.name, value.value);
+        } else {
+            damaged(line);
         }
     }
     return hive;

@@ -31,6 +31,7 @@ struct HiveKey {
 
 struct HiveDocument {
     std::vector<HiveKey> keys;  // in file order, each path once
+    std::vector<DamagedLine> damaged_lines;
 
     const HiveKey* FindKey(std::string_view path) const;
     HiveKey& FindOrAddKey(std::string_view path);
@@ -38,8 +39,9 @@ struct HiveDocument {
     bool KeyExists(std::string_view path) const;
 };
 
-// Keys of another root than `root_name`, comments and damaged lines are
-// skipped; a key listed twice is merged; of two equal value names the later wins.
+// Keys of another root than `root_name` and comments are skipped, damaged
+// lines too but listed; a key listed twice is merged; of two equal value
+// names the later wins.
 HiveDocument ParseHive(std::string_view text, std::string_view root_name);
 
 std::string SerializeHive(const HiveDocument& hive, std::string_view root_name);

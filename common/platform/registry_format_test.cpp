@@ -94,6 +94,10 @@ TEST(RegistryFormatTest, DamagedLinesAreSkippedAndTheirNeighboursKept) {
         // A damaged section line drops the values under it; any other line only itself.
         bool section = damaged.front() == '[';
         EXPECT_EQ(key->FindValue("after") == nullptr, section);
+        // Each skipped line is listed by its number, with the text before "=".
+        ASSERT_EQ(hive.damaged_lines.size(), section ? 2u : 1u);
+        EXPECT_EQ(hive.damaged_lines[0].number, 5u);
+        EXPECT_EQ(hive.damaged_lines[0].name, damaged.substr(0, damaged.find('=')));
     }
 }
 
@@ -120,6 +124,7 @@ TEST(RegistryFormatTest, ReadsWhatEditorsWriteAndIgnoresOtherRoots) {
     EXPECT_EQ(key->FindValue("Number")->value.AsDword(), 0x2Au);  // the later line wins
     EXPECT_EQ(key->values[1].name, "Number");                     // with the first spelling
     EXPECT_EQ(key->FindValue("later")->value.octets, "merged");
+    EXPECT_TRUE(hive.damaged_lines.empty());
     EXPECT_TRUE(hive.KeyExists("SOFTWARE"));
     EXPECT_FALSE(hive.KeyExists("Soft"));
     EXPECT_FALSE(hive.KeyExists("Software\\K\\Sub"));

@@ -93,7 +93,10 @@ ReadEvent MessageReader::CompleteHeader(bool authenticated) {
     crypto_lib::DecryptStream64(current_.header_octets.data(), current_.header_octets.data(),
                                 int32_t(kMessageHeaderSize), receive_key_);
     current_.header = ParseMessageHeader(current_.header_octets);
-    const std::optional<HeaderRule> broken = CheckHeader(receiver_, current_.header, authenticated);
+    std::optional<HeaderRule> broken = CheckHeader(receiver_, current_.header, authenticated);
+    if (!broken && !authenticated && current_.header.size > longest_before_auth_) {
+        broken = HeaderRule::SizeWithinLimit;
+    }
     if (broken) {
         event.status = ReadStatus::HeaderRejected;
         event.rejected_rule = *broken;
@@ -107,7 +110,8 @@ ReadEvent MessageReader::CompleteHeader(bool authenticated) {
         return event;
     }
     // Only a header that passed the check, and so announces at most
-    // kMaxPayloadSize octets, gets a payload buffer.
+    // kMaxPayloadSize octets (or the limit before authentication), gets a
+    // payload buffer.
     current_.payload.assign(current_.header.size, 0);
     reading_payload_ = true;
     filled_ = 0;

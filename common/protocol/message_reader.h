@@ -67,6 +67,13 @@ class MessageReader {
     // Part of a header or of a payload has arrived and the rest is awaited.
     bool MessageInProgress() const;
 
+    // A header has passed its check and its payload is awaited.
+    bool AwaitingPayload() const { return reading_payload_; }
+
+    // Before authentication a header announcing more than `longest` octets
+    // is rejected like any broken header, before its payload is allocated.
+    void LimitPayloadBeforeAuthentication(size_t longest) { longest_before_auth_ = longest; }
+
     // Deciphers an enciphered payload with the receive key. The sender's
     // payload calls must be matched one for one, or the next header fails.
     void DecipherPayload(std::span<uint8_t> payload);
@@ -82,6 +89,7 @@ class MessageReader {
 
     const ProtocolRole receiver_;
     crypto_lib::LinkCipherState receive_key_ = crypto_lib::kInitialLinkKey;
+    size_t longest_before_auth_ = kMaxPayloadSize;
     bool reading_payload_ = false;
     size_t filled_ = 0;  // octets of the current unit received so far
     ReceivedMessage current_;

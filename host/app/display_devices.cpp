@@ -1,7 +1,5 @@
 #include "host/app/display_devices.h"
 
-#include <xcb/xcb.h>
-
 #include "host/screen/screen_scanner.h"
 #include "host/screen/x11_screen_source.h"
 
@@ -45,13 +43,6 @@ class XTestInput final : public ConnectionInput {
 };
 
 }  // namespace
-
-bool DisplayAvailable() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool usable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return usable;
-}
 
 std::unique_ptr<ConnectionScanner> DisplayScreenDevices::StartScanner(uint16_t console_platform,
                                                                       ScreenUpdateSender send) {

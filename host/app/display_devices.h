@@ -1,7 +1,9 @@
-// The screen devices of a Host that has an X display: the screen scanner
-// over X11 capture and the XTest input injector, one of each per connection.
+// The screen devices of the Host: the screen scanner over X11 capture and the
+// XTest input injector, one of each per connection. Both open $DISPLAY when a
+// console asks for them, and the scanner tries again each second until the
+// display answers, so a display that appears later is used.
 //
-//   DisplayScreenDevices devices;  // used when DisplayAvailable()
+//   DisplayScreenDevices devices;
 //   auto scanner = devices.StartScanner(2, send_band);
 #pragma once
 
@@ -9,9 +11,6 @@
 #include "host/input/input_injector.h"
 
 namespace qvn::host {
-
-// True when $DISPLAY names an X server that accepts a connection now.
-bool DisplayAvailable();
 
 class DisplayScreenDevices final : public ScreenDevices {
   public:

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "common/platform/program_folder.h"
-#include "host/app/popup_boxes.h"
 #include "host/app/power_command.h"
 #include "host/messages/fatal_error.h"
 #include "host/service/run_mode.h"
@@ -120,10 +119,8 @@ void HandlerWindow::HostWindowProc(const WindowMessage& message) {
 }
 
 void HandlerWindow::HandleTerminationSignal(int signal_number) {
-    // Once the Host is down, or before it runs, a signal only ends the wait
-    // for pop-ups still open.
+    // Once the Host is down, or before it runs, there is nothing to stop.
     if (StopMessageLoop_ || !runtime_->ListenerExists()) {
-        StopWaitingForPopups();
         return;
     }
     if (signal_number == SIGINT) {

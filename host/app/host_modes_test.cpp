@@ -245,8 +245,8 @@ TEST_F(HostModesTest, ApplicationEndsItsSessionOnSignals) {
 }
 
 // With a display the Host runs a GUI event loop (pop-up windows, the tray
-// check): it quits cleanly, an open pop-up does not hold off SIGTERM, a
-// closed one lets a failed start end, and the display's end is a log-off.
+// check): it quits cleanly, a failed start ends at once and leaves its
+// pop-up on the screen, and the display's end is a log-off.
 TEST_F(HostModesTest, HostOnADisplayEndsCleanlyEveryWay) {
     auto display = screen::TestDisplay::Start(640, 480);
     if (!display) {
@@ -263,17 +263,13 @@ TEST_F(HostModesTest, HostOnADisplayEndsCleanlyEveryWay) {
         address.sin_port = htons(uint16_t(settings_.TCPPortNumber));
         ASSERT_EQ(bind(occupant.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         host = StartHost(false);
-        // The fatal pop-up is on the screen, waiting for the user.
-        ASSERT_TRUE(Eventually(
-            [&] { return ReadFile(StderrPath(2)).find("already in use") != std::string::npos; }));
-        host->Signal(SIGTERM);
-        EXPECT_EQ(host->WaitForExit(), 1);
-
-        // Once the user has closed the pop-up the failed start ends by itself.
-        host = StartHost(false);
-        ASSERT_TRUE(Eventually(
+        // It ends about 100 ms after raising the pop-up (a second, give or
+        // take the load of a busy machine).
+        EXPECT_EQ(host->WaitForExit(std::chrono::seconds(3)), 1);
+        EXPECT_THAT(ReadFile(StderrPath(2)), HasSubstr("already in use"));
+        // The pop-up outlives the Host, waiting for the user to close it.
+        EXPECT_TRUE(Eventually(
             [&] { return CloseWindowsTitled(display->Connection(), "QVN-Host: ERROR") > 0; }));
-        EXPECT_EQ(host->WaitForExit(), 1);
     }
 
     std::filesystem::remove(LogPath());

@@ -1,7 +1,15 @@
 // End-to-end tests of qvn_host: the real program in a temporary world
 // (registry, data and runtime folders, a power-command recorder, no display),
 // driven by a test console over TCP on a port of its own.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "common/crypto_lib/crypto_lib.h"
 #include "host/app/host_process_fixture.h"
@@ -230,6 +238,127 @@ TEST_F(HostProcessTest, PortInUseIsAFatalError) {
                               " already in use (BindServerSocketError:10048)";
     EXPECT_NE(Log().find("Fatal error: " + cause + "\r\n"), std::string::npos);
     EXPECT_NE(ReadFile(StderrPath(1)).find(cause), std::string::npos);
+}
+
+TEST_F(HostProcessTest, SettingsThatExistButCannotBeReadAreFatal) {
+    const std::string hive = platform::HiveFilePath(platform::RegistryHive::LocalMachine);
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(hive); }, "Is a directory"},
+        {"too large",
+         [&] { std::ofstream(hive) << "REGEDIT4\n\n"
+                                   << std::string(17 << 20, ';') << "\n"; },
+         "File too large"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(hive);
+        test.spoil();
+        auto host = world_.Spawn({}, StderrPath(++started_));
+        EXPECT_EQ(host->WaitForExit(), 1);
+        EXPECT_NE(ReadFile(StderrPath(started_))
+                      .find("settings cannot be read: " + hive + " (" + test.reason + ")"),
+                  std::string::npos)
+            << ReadFile(StderrPath(started_));
+    }
+}
+
+TEST_F(HostProcessTest, ADamagedKeyUseLineKeepsTheKeyInUse) {
+    settings_.SecurityKey_Use = true;
+    settings_.RSA_PublicKey = crypto_lib::RSAKeyStringFromText("host key", true);
+    ASSERT_EQ(world_.WriteSettings(settings_), 0);
+    const std::string hive = platform::HiveFilePath(platform::RegistryHive::LocalMachine);
+    std::string text = ReadFile(hive);
+    const std::string line = "\"SecurityKey_Use\"=dword:00000001";
+    ASSERT_NE(text.find(line), std::string::npos);
+    text.replace(text.find(line), line.size(), "\"SecurityKey_Use\"=dword:0000000l");
+    std::ofstream(hive) << text;
+
+    auto host = world_.Spawn({}, StderrPath(++started_));
+    ASSERT_TRUE(testing::WaitUntilListening());
+    // A console without the key cannot read the keyed Challenge.
+    EXPECT_EQ(Connect()->Authenticate(), TestConsole::Outcome::BadChallenge);
+    EXPECT_TRUE(LogShows("Some settings in the registry are corrupted and will be reset"));
+    EXPECT_TRUE(
+        LogShows("A damaged line of the settings was skipped (line 5: \"SecurityKey_Use\")"));
+}
+
+TEST_F(HostProcessTest, ARuntimeFolderOrLockOfAnotherUserIsFatalAndNamed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    }
+    constexpr uid_t kOtherUser = 65534;
+    const passwd* other = getpwuid(kOtherUser);
+    const std::string owner = other != nullptr ? other->pw_name : std::to_string(kOtherUser);
+    const std::string runtime = folders_.Path("runtime");
+    const std::string lock = runtime + "/QVNHost_Instance_Mutex.lock";
+    const struct {
+        const char* name;
+        std::function<platform::UniqueDescriptor()> spoil;
+        std::string cause;
+    } cases[] = {
+        {"folder",
+         [&] {
+             EXPECT_EQ(chown(runtime.c_str(), kOtherUser, kOtherUser), 0);
+             return platform::UniqueDescriptor();
+         },
+         "the runtime folder " + runtime + " (owner " + owner + ") cannot be used"},
+        {"lock",
+         [&] {
+             EXPECT_EQ(chown(runtime.c_str(), 0, 0), 0);
+             platform::UniqueDescriptor held(
+                 open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
+             EXPECT_EQ(fchown(held.get(), kOtherUser, kOtherUser), 0);
+             EXPECT_EQ(flock(held.get(), LOCK_EX | LOCK_NB), 0);
+             return held;
+         },
+         "the instance lock " + lock + " is held by another user (" + owner + ")"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const platform::UniqueDescriptor held = test.spoil();
+        auto host = StartHost(false);
+        EXPECT_EQ(host->WaitForExit(), 1);
+        EXPECT_NE(ReadFile(StderrPath(started_)).find(test.cause), std::string::npos)
+            << ReadFile(StderrPath(started_));
+    }
+}
+
+// Resident memory of a process in kB, from /proc; -1 when unknown.
+long ResidentKilobytes(pid_t process) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(process) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+TEST_F(HostProcessTest, AFloodOfUnfinishedResponsesLeavesTheMemoryAlone) {
+    auto host = StartHost();
+    const long before = ResidentKilobytes(host->Process());
+    std::vector<std::unique_ptr<TestConsole>> consoles;
+    for (int i = 0; i < 100; ++i) {
+        consoles.push_back(Connect());
+        // The largest payload a header may announce, of which only 64 KiB come.
+        consoles.back()->SendPartOfMessage(protocol::kTypeResponse, protocol::kMaxPayloadSize,
+                                           64 * 1024);
+    }
+    const auto refusals = [&] {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find("error:d2"); at != std::string::npos;
+             at = log.find("error:d2", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_TRUE(Eventually([&] { return refusals() == consoles.size(); })) << refusals();
+    EXPECT_LT(ResidentKilobytes(host->Process()) - before, 8 * 1024);
 }
 
 }  // namespace

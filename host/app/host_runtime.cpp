@@ -1,10 +1,16 @@
 #include "host/app/host_runtime.h"
 
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "common/platform/folders.h"
 #include "host/messages/event_log.h"
 #include "host/messages/fatal_error.h"
 #include "host/service/run_mode.h"
@@ -25,6 +31,22 @@ std::string WithCode(HostText detail, int code) {
 // status report, since otherwise its control handler has logged why it stops.
 bool LogsClose() {
     return !RunningAsService() || HostServiceStatus().LastStatusError() != 0;
+}
+
+// The user name of a file's owner, or its number when it has none.
+std::string OwnerName(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return "?";
+    }
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 1024> buffer{};
+    if (getpwuid_r(status.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr) {
+        return found->pw_name;
+    }
+    return std::to_string(status.st_uid);
 }
 
 }  // namespace
@@ -48,10 +70,45 @@ int HostRuntime::FailStep(std::string_view detail, int code) {
     return code;
 }
 
+int HostRuntime::TakeInstanceMutex() {
+    platform::NamedMutexResult mutex = platform::NamedMutex::Create(kInstanceMutexName);
+    if (mutex.mutex) {
+        instance_mutex_ = std::move(mutex.mutex);
+        return 0;
+    }
+    // Another user's folder or lock is no Host of ours: say whose it is.
+    if (!mutex.already_exists) {
+        const std::string folder = platform::RuntimeFolder().path;
+        return FailStep(FormatHostText(HostText::RuntimeFolderRefused,
+                                       {folder, OwnerName(folder), strerror(mutex.error)}),
+                        mutex.error);
+    }
+    const std::string lock = platform::NamedMutexPath(kInstanceMutexName);
+    struct stat status {};
+    if (stat(lock.c_str(), &status) == 0 && status.st_uid != geteuid()) {
+        return FailStep(
+            FormatHostText(HostText::InstanceLockOfAnotherUser, {lock, OwnerName(lock)}),
+            kAlreadyRunningCode);
+    }
+    return kAlreadyRunningCode;
+}
+
 int HostRuntime::HostStartup(bool restart) {
     TRegistrySettings& settings = HostSettings();
-    if (ReadRegistrySettings(HostSettingsRoot(argc_, argv_), settings)) {
+    const SettingsReadReport report =
+        ReadRegistrySettingsReport(HostSettingsRoot(argc_, argv_), settings);
+    if (report.error != 0) {
+        // Defaults in place of settings that exist would open the Host.
+        return FailStep(FormatHostText(HostText::SettingsUnreadable,
+                                       {report.hive_path, strerror(report.error)}),
+                        report.error);
+    }
+    if (report.corrupted) {
         WriteLogLine(HostTextOf(HostText::SettingsCorrupted));
+    }
+    for (const platform::DamagedLine& line : report.damaged_lines) {
+        WriteLogLine(FormatHostText(HostText::SettingsLineSkipped,
+                                    {std::to_string(line.number), line.name}));
     }
     if (!restart) {
         WriteLogLine("");
@@ -61,11 +118,9 @@ int HostRuntime::HostStartup(bool restart) {
     }
     ip_filters_ = BuildIPFilterList(settings);
     if (!restart) {
-        platform::NamedMutexResult mutex = platform::NamedMutex::Create(kInstanceMutexName);
-        if (!mutex.mutex) {
-            return kAlreadyRunningCode;
+        if (const int code = TakeInstanceMutex(); code != 0) {
+            return code;
         }
-        instance_mutex_ = std::move(mutex.mutex);
     }
     environment_.reset(new ConnectionEnvironment{
         settings, ip_filters_, protocol::HostTimeouts(settings.ResetConnections_kind),

@@ -57,6 +57,9 @@ class HostRuntime {
 
   private:
     int FailStep(std::string_view detail, int code);
+    // 0, or the code of a start that must end: another instance runs, or the
+    // runtime folder or its lock belongs to someone else.
+    int TakeInstanceMutex();
 
     const int argc_;
     const char* const* argv_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/platform/program_information.h"
+#include "host/app/display_application.h"
 #include "host/app/display_devices.h"
 #include "host/app/display_loss.h"
 #include "host/app/handler_window.h"
@@ -28,32 +29,24 @@ namespace {
 
 using namespace qvn::host;
 
-// With a display the pop-ups of the switches and of the Host show as windows.
-// A service keeps its event loop off the display: it belongs to no user's
-// session and must outlive the X server of one (screen capture and input
-// open display connections of their own).
+// With a display the pop-ups of the switches and of the Host show as windows
+// and the tray icon may show. A service keeps its event loop off the display:
+// it belongs to no user's session and must outlive the X server of one.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[], bool gui) {
     if (!gui) {
         return std::make_unique<QCoreApplication>(argc, argv);
     }
-    auto application = std::make_unique<QApplication>(argc, argv);
+    std::unique_ptr<QApplication> application = MakeDisplayApplication(argc, argv);
     application->setQuitOnLastWindowClosed(false);
-    InstallPopupBoxes();
-    return application;
-}
-
-std::unique_ptr<ScreenDevices> MakeScreenDevices(bool display, bool service) {
-    if (display) {
-        return std::make_unique<DisplayScreenDevices>(
-            service ? qvn::input::HostRunMode::Service : qvn::input::HostRunMode::Application);
+    if (OnDisplay()) {
+        InstallPopupBoxes();
     }
-    return std::make_unique<NullScreenDevices>();
+    return application;
 }
 
 int RunApplication(HostRuntime& runtime, HandlerWindow& window) {
     if (runtime.HostStartup(false) != 0) {
         runtime.HostShutdown(false);
-        WaitForOpenPopups();
         return 1;
     }
     int exit_code = 0;
@@ -61,13 +54,15 @@ int RunApplication(HostRuntime& runtime, HandlerWindow& window) {
         const DisplayLossWatch display_loss([&window] { window.EndSessionOnDisplayLoss(); });
         exit_code = window.RunMessageLoop();
     }
-    WaitForOpenPopups();
     return ProcessExitCode(static_cast<uint32_t>(exit_code));
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (IsPopupRequest(argc, argv)) {
+        return ShowPopupBox(argv);
+    }
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const std::optional<int> exit_code = qvn::platform::AnswerInformationRequest(
             arguments, {"qvn_host", kHostUsage}, std::cout)) {
@@ -76,12 +71,14 @@ int main(int argc, char* argv[]) {
     // Before any thread exists, so that every thread inherits the blocked
     // signals and only the event loop takes them.
     TerminationSignals termination_signals;
-    const bool display = DisplayAvailable();
     const bool service = ServiceModeRequested(arguments);
     const std::unique_ptr<QCoreApplication> application =
-        MakeApplication(argc, argv, display && !service);
+        MakeApplication(argc, argv, DisplayNamed() && !service);
 
-    const std::unique_ptr<ScreenDevices> devices = MakeScreenDevices(display, service);
+    // Capture and input open the display when a console asks for the screen,
+    // so a display that appears after the Host, or comes back, is used.
+    const std::unique_ptr<ScreenDevices> devices = std::make_unique<DisplayScreenDevices>(
+        service ? qvn::input::HostRunMode::Service : qvn::input::HostRunMode::Application);
     HandlerWindow window;
     HostRuntime runtime(
         argc, argv, *devices, [&window](const WindowMessage& message) { window.Post(message); },
@@ -95,7 +92,6 @@ int main(int argc, char* argv[]) {
                                   window.ServiceActions());
         });
     if (switches.end_process) {
-        WaitForOpenPopups();
         return switches.exit_code;
     }
     return RunApplication(runtime, window);

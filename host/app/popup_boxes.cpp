@@ -1,63 +1,53 @@
 #include "host/app/popup_boxes.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QMessageBox>
-#include <QMetaObject>
 
-#include <atomic>
+#include <string>
+#include <string_view>
 
+#include "common/platform/program_folder.h"
+#include "host/app/display_application.h"
 #include "host/messages/host_message.h"
+#include "host/service/child_process.h"
 
 namespace qvn::host {
 namespace {
 
-// Pop-ups raised and not yet closed, the queued ones included.
-std::atomic<int> open_popups = 0;
-
-// The wait of WaitForOpenPopups while one runs; used on the loop's thread only.
-QEventLoop* popup_wait = nullptr;
-
-void ShowBox(const HostMessage& message) {
-    auto* box = new QMessageBox(
-        message.Icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
-        QString::fromStdString(message.Caption), QString::fromStdString(message.Text));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    QObject::connect(box, &QObject::destroyed, [] {
-        // Qt announces the last closed window only inside its main loop, not
-        // in the wait after it: the wait ends when the count reaches zero.
-        if (--open_popups == 0 && popup_wait != nullptr) {
-            popup_wait->quit();
-        }
-    });
-    box->show();
-}
+// The pop-up process: <program> --show-message <error|information> <caption> <text>.
+constexpr std::string_view kPopupSwitch = "--show-message";
+constexpr std::string_view kErrorIcon = "error";
+constexpr int kPopupArguments = 5;
 
 }  // namespace
 
 void InstallPopupBoxes() {
     SetHostMessageHook([](const HostMessage& message) {
-        ++open_popups;
-        QMetaObject::invokeMethod(
-            qApp, [message] { ShowBox(message); }, Qt::QueuedConnection);
+        // The text has gone to standard error already; a box that cannot be
+        // started leaves it at that.
+        StartDetached({platform::ProgramPath(), std::string(kPopupSwitch),
+                       message.Icon == MessageIcon::Error ? std::string(kErrorIcon)
+                                                          : std::string("information"),
+                       message.Caption, message.Text});
     });
 }
 
-void WaitForOpenPopups() {
-    if (open_popups == 0) {
-        return;
-    }
-    QEventLoop loop;
-    popup_wait = &loop;
-    loop.exec();
-    popup_wait = nullptr;
+bool IsPopupRequest(int argc, char* argv[]) {
+    return argc == kPopupArguments && argv[1] == kPopupSwitch;
 }
 
-void StopWaitingForPopups() {
-    if (popup_wait != nullptr) {
-        popup_wait->quit();
+int ShowPopupBox(char* argv[]) {
+    const QString caption = QString::fromLocal8Bit(argv[3]);
+    const QString text = QString::fromLocal8Bit(argv[4]);
+    const bool error = argv[2] == kErrorIcon;
+    // Qt sees the program name only: a text must not be read as its option.
+    static int qt_argc = 1;
+    const std::unique_ptr<QApplication> application = MakeDisplayApplication(qt_argc, argv);
+    if (!OnDisplay()) {
+        return 1;
     }
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information, caption, text);
+    box.exec();
+    return 0;
 }
 
 }  // namespace qvn::host

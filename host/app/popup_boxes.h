@@ -1,21 +1,21 @@
-// The Host's pop-ups on a display: each ShowHostMessage becomes a non-modal
-// message box, made on the event loop's thread whatever thread raised it.
+// The Host's pop-ups on a display: each ShowHostMessage starts a detached
+// process of this program that shows the message box, so that the box
+// outlives the Host and a failed start ends the process at once.
 //
-//   InstallPopupBoxes();   // once a QApplication exists
-//   WaitForOpenPopups();   // before a failed start ends the process
+//   if (IsPopupRequest(argc, argv)) { return ShowPopupBox(argv); }  // first in main
+//   InstallPopupBoxes();  // once the Host knows it is on a display
 #pragma once
 
 namespace qvn::host {
 
-// Sets the pop-up hook of host/messages to show message boxes.
+// Sets the pop-up hook of host/messages to start the pop-up processes.
 void InstallPopupBoxes();
 
-// Runs the event loop until every pop-up raised so far has been closed, or
-// until StopWaitingForPopups; returns at once when none was raised.
-void WaitForOpenPopups();
+// The arguments the pop-up process is started with.
+bool IsPopupRequest(int argc, char* argv[]);
 
-// Ends a WaitForOpenPopups in progress on the event loop's thread (a
-// termination signal must not wait for the user); nothing otherwise.
-void StopWaitingForPopups();
+// Shows the box on the display and waits until it is closed; the exit code
+// of the pop-up process (1 when it could not show the box).
+int ShowPopupBox(char* argv[]);
 
 }  // namespace qvn::host

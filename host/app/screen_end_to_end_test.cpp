@@ -132,6 +132,27 @@ TEST_F(ScreenEndToEndTest, OnePixelGivesOneRowAndAQuietScreenNothing) {
     ExpectPictureIsTheScreen(32);
 }
 
+// A Host started before its display (a service at boot) streams the screen
+// once the display is there, and again after it went away and came back.
+TEST_F(ScreenEndToEndTest, ADisplayThatAppearsAfterTheHostIsStreamed) {
+    display_ = screen::TestDisplay::Start(1024, 768);
+    ASSERT_TRUE(display_) << "Xvfb did not start";
+    display_->StopServer();
+    host_ = std::make_unique<ScreenTestHost>(QVN_BIN_DIR, 0);
+    ASSERT_TRUE(host_->Listening()) << host_->StandardError();
+    console_ = ScreenConsole::Open(host_->Port(), host_->ConsoleKey());
+    ASSERT_TRUE(console_);
+    ASSERT_TRUE(console_->StartScreen());
+    EXPECT_TRUE(console_->StaysQuiet(300));
+    for (const char* round : {"appears", "comes back"}) {
+        SCOPED_TRACE(round);
+        console_->StartNewPicture();
+        ASSERT_TRUE(display_->RestartServer());
+        DrawPicture(*display_);
+        ASSERT_NE(ReceiveFirstPass(), 0);
+    }
+}
+
 TEST_F(ScreenEndToEndTest, InputFromTheConsoleReachesTheDisplay) {
     StartWorld(1024, 768, 1);
     TestInputWindow window(*display_);

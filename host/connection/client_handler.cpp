@@ -2,9 +2,11 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
+#include "common/crypto_lib/crypto_lib.h"
 #include "common/platform/socket_error_codes.h"
 #include "host/connection/connection_list.h"
 #include "host/messages/error_texts.h"
@@ -17,6 +19,25 @@ using protocol::ProtocolFailure;
 namespace {
 // The Winsock number for "no buffer space available".
 constexpr int kNoBufferSpaceCode = 10055;
+
+// Before authentication only a Hello (8 octets) and a Response may come. A
+// Response is one RSA block of the stored key, never longer than the modulus
+// of the largest key string the settings accept: two length octets and at
+// least one exponent octet go beside it.
+constexpr size_t kLongestPayloadBeforeAuthentication = kMaxPublicKeyOctets - 3;
+static_assert(kLongestPayloadBeforeAuthentication >= crypto_lib::kDigestOctets);
+
+// Whether the event shows that a whole header has arrived.
+bool HeaderArrived(const protocol::ReadEvent& event, bool awaiting_payload) {
+    switch (event.status) {
+        case protocol::ReadStatus::Pending:
+            return awaiting_payload;
+        case protocol::ReadStatus::SocketFailed:
+            return false;
+        default:
+            return true;
+    }
+}
 }  // namespace
 
 TClientHandler_RX_Thrd::TClientHandler_RX_Thrd(platform::UniqueDescriptor socket,
@@ -32,7 +53,9 @@ TClientHandler_RX_Thrd::TClientHandler_RX_Thrd(platform::UniqueDescriptor socket
       sender_(socket_.get(), environment.timeouts.SilenceLimitMs(), &stop_),
       reader_(protocol::ProtocolRole::Host),
       keep_alive_(environment.timeouts),
-      challenge_(protocol::DrawChallengeBytes()) {}
+      challenge_(protocol::DrawChallengeBytes()) {
+    reader_.LimitPayloadBeforeAuthentication(kLongestPayloadBeforeAuthentication);
+}
 
 TClientHandler_RX_Thrd::~TClientHandler_RX_Thrd() {
     // Shutting the socket down first frees a send blocked on a full buffer,
@@ -69,10 +92,10 @@ void TClientHandler_RX_Thrd::RequestStop() {
 
 void TClientHandler_RX_Thrd::Run() {
     keep_alive_.BytesReceived();
+    authentication_deadline_ms_ = keep_alive_.Now() + environment_.authentication_limit_ms;
     while (loop_running_) {
-        const protocol::WaitResult woke = protocol::WaitForReadable(
-            socket_.get(), stop_, keep_alive_.NextDeadline(reader_.MessageInProgress()),
-            keep_alive_.Now());
+        const protocol::WaitResult woke =
+            protocol::WaitForReadable(socket_.get(), stop_, NextDeadline(), keep_alive_.Now());
         if (woke == protocol::WaitResult::Stopped) {
             break;
         }
@@ -86,6 +109,10 @@ void TClientHandler_RX_Thrd::Run() {
             protocol::ReadEvent event = reader_.ReceiveFrom(socket_.get(), Authenticated());
             HandleReadEvent(event);
         }
+        if (loop_running_ && AuthenticationTimeIsUp()) {
+            End(FailureText(reader_.MessageInProgress() ? ProtocolFailure::MessageIncomplete
+                                                        : ProtocolFailure::ProbesUnanswered));
+        }
         if (loop_running_) {
             ApplyKeepAlive();
         }
@@ -98,9 +125,42 @@ void TClientHandler_RX_Thrd::Run() {
     list_.SignalDisconnect();
 }
 
+std::optional<int64_t> TClientHandler_RX_Thrd::NextDeadline() const {
+    const std::optional<int64_t> keep_alive = keep_alive_.NextDeadline(reader_.MessageInProgress());
+    if (Authenticated()) {
+        return keep_alive;
+    }
+    return keep_alive ? std::min(*keep_alive, authentication_deadline_ms_)
+                      : authentication_deadline_ms_;
+}
+
+bool TClientHandler_RX_Thrd::AuthenticationTimeIsUp() const {
+    return !Authenticated() && keep_alive_.Now() >= authentication_deadline_ms_;
+}
+
+bool TClientHandler_RX_Thrd::Admit() {
+    admitted_ = true;
+    const TRegistrySettings& settings = environment_.settings;
+    // The count includes this connection and the ended ones not yet reaped.
+    if (settings.LimitConnections_Use && list_.Count() > settings.LimitConnections_MaxCount) {
+        Refuse(ControlFrame::LimitReached, ProtocolFailure::LimitReached);
+        return false;
+    }
+    if (!AddressPassesFilter(environment_.ip_filters, peer_address_)) {
+        Refuse(ControlFrame::FilterDenied, ProtocolFailure::FilterDenied);
+        return false;
+    }
+    return true;
+}
+
 void TClientHandler_RX_Thrd::HandleReadEvent(protocol::ReadEvent& event) {
     if (event.bytes_received > 0) {
         keep_alive_.BytesReceived();
+    }
+    // A console is admitted or refused at its first header, whatever it
+    // announces, before any payload is read.
+    if (!admitted_ && HeaderArrived(event, reader_.AwaitingPayload()) && !Admit()) {
+        return;
     }
     switch (event.status) {
         case protocol::ReadStatus::Pending:
@@ -111,7 +171,11 @@ void TClientHandler_RX_Thrd::HandleReadEvent(protocol::ReadEvent& event) {
                              event.failure.winsock_code}));
             return;
         case protocol::ReadStatus::HeaderRejected:
-            CloseWith(FailureText(ProtocolFailure::HeaderCheckFailed));
+            // Before authentication only a Response can announce too much.
+            CloseWith(!Authenticated() &&
+                              event.rejected_rule == protocol::HeaderRule::SizeWithinLimit
+                          ? ResponseRefusedText()
+                          : FailureText(ProtocolFailure::HeaderCheckFailed));
             return;
         case protocol::ReadStatus::ControlFrameReceived:
             HandleControlFrame(event.frame);

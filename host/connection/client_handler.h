@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -60,6 +61,11 @@ class TClientHandler_RX_Thrd {
   private:
     void Run();
     void HandleReadEvent(protocol::ReadEvent& event);
+    // The limit and the IP filter, applied once the first header is whole;
+    // false when the console was refused.
+    bool Admit();
+    std::optional<int64_t> NextDeadline() const;
+    bool AuthenticationTimeIsUp() const;
     void HandleControlFrame(protocol::ControlFrame frame);
     void ApplyKeepAlive();
     // False when the connection must end with a CloseNotice.
@@ -72,9 +78,10 @@ class TClientHandler_RX_Thrd {
     void SetColorDepth(std::span<uint8_t> payload);
     void PassPowerCommand(uint16_t type);
 
-    bool Refuse(protocol::ControlFrame frame, protocol::ProtocolFailure failure);
+    void Refuse(protocol::ControlFrame frame, protocol::ProtocolFailure failure);
     bool FailAuthentication(HostText reason);
     bool RefuseResponse();
+    std::string ResponseRefusedText() const;
     bool SendChallenge();
     void SendWelcome();
     void LogScreenViewing(HostText started_or_terminated) const;
@@ -100,6 +107,8 @@ class TClientHandler_RX_Thrd {
     protocol::KeepAlive keep_alive_;
     protocol::ChallengeBytes challenge_;
 
+    int64_t authentication_deadline_ms_ = 0;
+    bool admitted_ = false;  // the connection thread's own
     std::atomic<bool> running_ = true;
     std::atomic<bool> authenticated_ = false;
     std::atomic<bool> screen_active_ = false;
@@ -111,7 +120,6 @@ class TClientHandler_RX_Thrd {
     // once that thread has ended).
     std::unique_ptr<ConnectionScanner> scanner_;
     std::unique_ptr<ConnectionInput> input_;
-    bool input_opened_ = false;
 
     std::thread thread_;
 };

@@ -102,23 +102,14 @@ bool TClientHandler_RX_Thrd::HandleMessage(protocol::ReceivedMessage& message) {
 }
 
 bool TClientHandler_RX_Thrd::HandleHello(std::span<uint8_t> payload) {
-    const TRegistrySettings& settings = environment_.settings;
-    // The count includes this connection and the ended ones not yet reaped.
-    if (settings.LimitConnections_Use && list_.Count() > settings.LimitConnections_MaxCount) {
-        return Refuse(ControlFrame::LimitReached, ProtocolFailure::LimitReached);
-    }
-    if (!AddressPassesFilter(environment_.ip_filters, peer_address_)) {
-        return Refuse(ControlFrame::FilterDenied, ProtocolFailure::FilterDenied);
-    }
     // The header check lets only 8-octet Hellos through.
     ConsolePlatform = LoadLittleEndian<uint16_t>(payload.data() + 6);
     return SendChallenge();
 }
 
-bool TClientHandler_RX_Thrd::Refuse(ControlFrame frame, ProtocolFailure failure) {
+void TClientHandler_RX_Thrd::Refuse(ControlFrame frame, ProtocolFailure failure) {
     sender_.SendControlFrame(frame);
     End(FailureText(failure));
-    return true;
 }
 
 bool TClientHandler_RX_Thrd::FailAuthentication(HostText reason) {
@@ -159,11 +150,15 @@ bool TClientHandler_RX_Thrd::SendChallenge() {
     return true;
 }
 
-bool TClientHandler_RX_Thrd::RefuseResponse() {
+std::string TClientHandler_RX_Thrd::ResponseRefusedText() const {
     // The protocol's table words a refused Response as it words a broken
     // link after authentication: "link's synchronization error", "d2".
-    End(FailureText(ProtocolFailure::HeaderCheckFailed,
-                    {true, environment_.settings.SecurityKey_Use, 0}));
+    return FailureText(ProtocolFailure::HeaderCheckFailed,
+                       {true, environment_.settings.SecurityKey_Use, 0});
+}
+
+bool TClientHandler_RX_Thrd::RefuseResponse() {
+    End(ResponseRefusedText());
     return false;
 }
 
@@ -265,11 +260,10 @@ void TClientHandler_RX_Thrd::InjectInput(std::span<uint8_t> payload) {
     if (!scanner_) {
         return;
     }
-    // The injector opens with the first input and keeps its display
-    // connection, and what the console holds pressed, until the end.
-    if (!input_opened_) {
+    // The injector opens with the first input that finds the display and
+    // keeps its connection, and what the console holds pressed, until the end.
+    if (!input_) {
         input_ = environment_.devices.OpenInput();
-        input_opened_ = true;
     }
     if (input_) {
         input_->InjectRecords(payload);

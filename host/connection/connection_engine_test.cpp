@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "common/crypto_lib/crypto_lib.h"
 #include "host/connection/engine_fixture.h"
@@ -200,6 +202,47 @@ TEST_F(ConnectionEngineTest, ResponsesOfTheWrongSizeAreRefusedAsD2) {
         ASSERT_TRUE(WaitUntilEnded(*pair.host));
         EXPECT_EQ(pair.host->EndReason(),
                   "Connection of 127.0.0.1 was rejected (link's synchronization error). error:d2");
+    }
+}
+
+TEST_F(ConnectionEngineTest, RefusalComesAtTheFirstHeaderWhateverItAnnounces) {
+    HostSettings().IP_Filtering_Use = true;
+    HostSettings().IP_Filters = "10.0.0.1\r\n";
+    filters_ = BuildIPFilterList(HostSettings());
+    Pair pair = Connect();
+    ASSERT_TRUE(pair.console->SendPartOfMessage(protocol::kTypeResponse, 90, 0));
+    EXPECT_EQ(pair.console->ReceiveControlFrame(), ControlFrame::FilterDenied);
+    ASSERT_TRUE(WaitUntilEnded(*pair.host));
+    EXPECT_EQ(pair.host->EndReason(),
+              "Connection with 127.0.0.1 was rejected by localhost (this IP Address is denied by "
+              "IP filter)");
+}
+
+TEST_F(ConnectionEngineTest, AConsoleMustAuthenticateInTimeWhateverTheTimeOutSetting) {
+    environment_.timeouts = protocol::HostTimeouts(2);  // never
+    environment_.authentication_limit_ms = 300;
+    const struct {
+        bool trickle;
+        const char* reason;
+    } cases[] = {
+        {false,
+         "Connection with 127.0.0.1 was closed by localhost (remote host is not responding). "
+         "error:t2"},
+        {true,
+         "Connection with 127.0.0.1 was closed by localhost (data receiving timed out). "
+         "error:t1"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.trickle);
+        Pair pair = Connect();
+        // One octet of a header every 20 ms keeps the link busy, never done.
+        const uint8_t octet = 0;
+        for (int sent = 0; test.trickle && sent < 23 && pair.host->Running(); ++sent) {
+            pair.console->SendRaw({&octet, 1});
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(WaitUntilEnded(*pair.host, 5000));
+        EXPECT_EQ(pair.host->EndReason(), test.reason);
     }
 }
 

@@ -18,6 +18,10 @@
 
 namespace qvn::host {
 
+// Time from accept within which a console must authenticate, whatever the
+// time-out setting says and however slowly its octets arrive.
+inline constexpr int64_t kAuthenticationTimeLimitMs = 30000;
+
 // Queues a message for the handler window; safe from any thread.
 using HandlerWindowPoster = std::function<void(const WindowMessage& message)>;
 
@@ -28,6 +32,7 @@ struct ConnectionEnvironment {
     bool RunningAsService = false;
     ScreenDevices& devices;
     HandlerWindowPoster post_to_handler_window;
+    int64_t authentication_limit_ms = kAuthenticationTimeLimitMs;
 };
 
 }  // namespace qvn::host

@@ -1,10 +1,7 @@
 // What a connection drives on this computer's screen: its screen scanner and
-// its input injector, made through a factory that the program fills in. With
-// a display the program gives the X11 ones; without one NullScreenDevices
-// gives a scanner that sends nothing and no injector, so the connection
-// engine runs and is tested without a display.
+// its input injector, made through a factory that the program fills in (the
+// X11 ones), so the connection engine runs and is tested without a display.
 //
-//   NullScreenDevices devices;
 //   std::unique_ptr<ConnectionScanner> scanner = devices.StartScanner(2, send_band);
 #pragma once
 
@@ -48,14 +45,6 @@ class ScreenDevices {
                                                             ScreenUpdateSender send) = 0;
     // The connection's injector; empty when input cannot be injected here.
     virtual std::unique_ptr<ConnectionInput> OpenInput() = 0;
-};
-
-// No display: scanners that send nothing, no input.
-class NullScreenDevices final : public ScreenDevices {
-  public:
-    std::unique_ptr<ConnectionScanner> StartScanner(uint16_t console_platform,
-                                                    ScreenUpdateSender send) override;
-    std::unique_ptr<ConnectionInput> OpenInput() override;
 };
 
 }  // namespace qvn::host

@@ -97,6 +97,17 @@ class TestConsole {
         return sender_.SendParts(header, payload, true, encipher_payload).succeeded;
     }
     bool SendCommand(uint16_t type) { return Send(type, {}, false); }
+    // A header announcing `announced` octets followed by only `sent` of them.
+    bool SendPartOfMessage(uint16_t type, uint32_t announced, size_t sent) {
+        protocol::HeaderBytes header = protocol::BuildMessageHeader(type, announced);
+        std::vector<uint8_t> part(sent, 0x5A);
+        return sender_.SendParts(header, part, true, false).succeeded;
+    }
+    // Raw octets, as a slow or broken console would send them.
+    bool SendRaw(std::span<const uint8_t> octets) {
+        return send(socket_.get(), octets.data(), octets.size(), MSG_NOSIGNAL) ==
+               ssize_t(octets.size());
+    }
     bool SendControlFrame(protocol::ControlFrame frame) {
         return sender_.SendControlFrame(frame).succeeded;
     }

@@ -15,6 +15,7 @@ constexpr std::pair<HostText, std::string_view> kHostTexts[] = {
     {HostText::ComputerSwitchedOff, "The computer was switched off or shutdown or restarted"},
     {HostText::ComputerLoggedOff, "The computer was logged off"},
     {HostText::SettingsCorrupted, "Some settings in the registry are corrupted and will be reset"},
+    {HostText::SettingsLineSkipped, "A damaged line of the settings was skipped (line %s: %s)"},
     {HostText::FatalErrorPrefix, "Fatal error: "},
 
     {HostText::TriedToConnect, "The remote host %s has tried to connect with this host"},
@@ -56,6 +57,9 @@ constexpr std::pair<HostText, std::string_view> kHostTexts[] = {
     {HostText::CreateObjectsError, " (CreateObjectsError:"},
     {HostText::CreateWindowError, " (CreateWindowError:"},
     {HostText::CreateServerThreadError, " (CreatServerThreadError:"},
+    {HostText::SettingsUnreadable, "settings cannot be read: %s (%s)"},
+    {HostText::RuntimeFolderRefused, "the runtime folder %s (owner %s) cannot be used (%s)"},
+    {HostText::InstanceLockOfAnotherUser, "the instance lock %s is held by another user (%s)"},
     {HostText::UnableToStartService, "Unable to start service. Error code:"},
     {HostText::WSAStartupError, "WSAStartupError"},
     {HostText::CreateServerSocketError, "CreateServerSocketError"},

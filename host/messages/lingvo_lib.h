@@ -25,6 +25,7 @@ enum class HostText {
     ComputerSwitchedOff,
     ComputerLoggedOff,
     SettingsCorrupted,
+    SettingsLineSkipped,
     FatalErrorPrefix,
     // Log lines of connections, with their fill-in words. The reasons a
     // connection ends by the protocol's rules are worded in the protocol's
@@ -60,6 +61,9 @@ enum class HostText {
     CreateObjectsError,
     CreateWindowError,
     CreateServerThreadError,
+    SettingsUnreadable,
+    RuntimeFolderRefused,
+    InstanceLockOfAnotherUser,
     UnableToStartService,
     WSAStartupError,
     CreateServerSocketError,

@@ -45,12 +45,13 @@ class TestDisplay {
     // Ends the server and starts a fresh one on the same display, as when a
     // display manager restarts its X server; false when it did not come up.
     bool RestartServer();
+    // Ends the server; RestartServer brings the display back.
+    void StopServer();
 
   private:
     TestDisplay(pid_t server, std::string name, int width, int height);
 
     bool Connect();
-    void StopServer();
 
     pid_t server_;
     std::string name_;

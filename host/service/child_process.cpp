@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/platform/unique_descriptor.h"
@@ -32,7 +34,19 @@ struct PreparedCommand {
     std::vector<std::string> environment;
     std::vector<char*> argument_pointers;
     std::vector<char*> environment_pointers;
+    int descriptor_limit = 0;
 };
+
+// One past the highest descriptor the process may hold, for closing them one
+// by one; bounded, since the limit may be set very high.
+int DescriptorLimit() {
+    constexpr rlim_t kHighestLimit = 1 << 20;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return int(kHighestLimit);
+    }
+    return int(std::min(limit.rlim_cur, kHighestLimit));
+}
 
 std::string ResolveProgram(const std::string& name) {
     if (name.find('/') != std::string::npos) {
@@ -74,6 +88,7 @@ PreparedCommand Prepare(const std::vector<std::string>& arguments) {
     }
     command.argument_pointers = PointersOf(command.arguments);
     command.environment_pointers = PointersOf(command.environment);
+    command.descriptor_limit = DescriptorLimit();
     return command;
 }
 
@@ -112,8 +127,11 @@ void ReportStartError(int error_pipe, int error) {
     }
     // Sockets and locks of the Host must not outlive it in its children.
     if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        ReportStartError(error_pipe, errno);
-        _exit(127);
+        if (errno != ENOSYS && errno != EINVAL) {
+            ReportStartError(error_pipe, errno);
+            _exit(127);
+        }
+        MarkDescriptorsCloseOnExec(3, command.descriptor_limit);
     }
     execve(command.program.c_str(), command.argument_pointers.data(),
            command.environment_pointers.data());
@@ -275,6 +293,15 @@ int StartDetached(const std::vector<std::string>& arguments) {
     start_report.write_end.Reset();
     WaitForExit(child);
     return AwaitStart(start_report.read_end);
+}
+
+void MarkDescriptorsCloseOnExec(int first, int limit) {
+    for (int descriptor = first; descriptor < limit; ++descriptor) {
+        const int flags = fcntl(descriptor, F_GETFD);
+        if (flags >= 0) {
+            fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
 }
 
 }  // namespace qvn::host

@@ -42,4 +42,9 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const RunOption
 // it from starting.
 int StartDetached(const std::vector<std::string>& arguments);
 
+// Marks every descriptor from `first` below `limit` close-on-exec, one at a
+// time: what a child does where the kernel lacks close_range's flag for it
+// (before Linux 5.11). Async-signal-safe.
+void MarkDescriptorsCloseOnExec(int first, int limit);
+
 }  // namespace qvn::host

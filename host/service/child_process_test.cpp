@@ -68,6 +68,18 @@ TEST(ChildProcessTest, ChildStartsWithoutBlockedSignalsInheritedDescriptorsOrNot
     EXPECT_EQ(run.output, "unset\nSigBlk:\t0000000000000000\nclosed\n");
 }
 
+// The way a child closes what it inherited on kernels without close_range's
+// close-on-exec flag.
+TEST(ChildProcessTest, DescriptorsAreMarkedCloseOnExecOneByOne) {
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe(ends), 0);  // deliberately without O_CLOEXEC
+    MarkDescriptorsCloseOnExec(ends[1], ends[1] + 1);
+    EXPECT_EQ(fcntl(ends[0], F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_NE(fcntl(ends[1], F_GETFD) & FD_CLOEXEC, 0);
+    close(ends[0]);
+    close(ends[1]);
+}
+
 TEST(ChildProcessTest, DetachedProgramRunsWithItsArgumentsAndLeavesNothingToReap) {
     TestFolders folders;
     const std::string record = folders.Path("record");

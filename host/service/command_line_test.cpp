@@ -66,16 +66,18 @@ TEST(DecideSwitchTest, ReadsTheFirstTwoArguments) {
     }
 }
 
-// A path becomes one literal word of ExecStart: no new line can slip in, and
-// systemd's "%" specifiers and "$" variables stay text.
+// A path becomes one literal word of ExecStart: no new line can slip in,
+// systemd's "%" specifiers stay text, and a name systemd refuses to run (a
+// quote or a backslash in it) is refused here.
 TEST(ServiceUnitTextTest, KeepsTheProgramPathOneLiteralWord) {
-    EXPECT_EQ(ServiceUnitText("qvn/qvn_host", {}), std::nullopt);
-    EXPECT_EQ(ServiceUnitText("/opt/qvn_host\nExecStartPre=/bin/sh", {}), std::nullopt);
+    for (const char* refused : {"qvn/qvn_host", "/opt/qvn_host\nExecStartPre=/bin/sh",
+                                "/opt/\"q\"/qvn_host", "/opt/a\\b/qvn_host"}) {
+        EXPECT_EQ(ServiceUnitText(refused, {}), std::nullopt) << refused;
+    }
     EXPECT_EQ(ServiceUnitText("/opt/qvn_host", {":0\nUser=nobody", ""}), std::nullopt);
-    const std::optional<std::string> text = ServiceUnitText("/opt/100%/$HOME \"q\"/qvn_host", {});
+    const std::optional<std::string> text = ServiceUnitText("/opt/100%/$HOME q/qvn_host", {});
     ASSERT_TRUE(text.has_value());
-    EXPECT_THAT(*text,
-                HasSubstr("\nExecStart=\"/opt/100%%/$$HOME \\\"q\\\"/qvn_host\" /service\n"));
+    EXPECT_THAT(*text, HasSubstr("\nExecStart=\"/opt/100%%/$HOME q/qvn_host\" /service\n"));
     EXPECT_THAT(*text, Not(HasSubstr("Environment")));
     // Environment= expands "%" but takes "$" as it stands.
     const std::optional<std::string> with_display =
@@ -89,7 +91,7 @@ class CommandLineTest : public ServiceTestWorld {
   protected:
     // A real executable in a folder whose name needs quoting in a unit.
     std::string InstalledProgram() {
-        const std::string folder = folders_.Path("program folder");
+        const std::string folder = folders_.Path("program $folder");
         std::filesystem::create_directory(folder);
         const std::string program = folder + "/qvn_host";
         std::filesystem::copy_file("/bin/true", program);

@@ -23,12 +23,11 @@ std::string EnvironmentValue(const char* name) {
     return value != nullptr ? value : "";
 }
 
-enum class UnitLine { Command, Environment };
-
 // A word of a unit line, quoted when it holds anything but plain characters.
 // systemd expands "%" specifiers everywhere, so "%" is doubled to stay
-// literal; "$" is a variable only in command lines, and only there doubled.
-std::string UnitWord(std::string_view word, UnitLine line) {
+// literal. "$" is taken as it stands both in Environment= and in the name of
+// the program that ExecStart= runs.
+std::string UnitWord(std::string_view word) {
     if (!word.empty() && std::all_of(word.begin(), word.end(), IsPlainWordCharacter)) {
         return std::string(word);
     }
@@ -36,12 +35,19 @@ std::string UnitWord(std::string_view word, UnitLine line) {
     for (char c : word) {
         if (c == '"' || c == '\\') {
             quoted.push_back('\\');
-        } else if (c == '%' || (c == '$' && line == UnitLine::Command)) {
+        } else if (c == '%') {
             quoted.push_back(c);
         }
         quoted.push_back(c);
     }
     return quoted + "\"";
+}
+
+// systemd refuses a program name that holds a quote or a backslash, however
+// it is escaped.
+bool SystemdTakesProgramPath(std::string_view path) {
+    return path.starts_with('/') && !HoldsControlCharacter(path) &&
+           path.find_first_of("\"\\") == std::string_view::npos;
 }
 
 uint32_t ErrorOfErrno(int error) {
@@ -85,8 +91,8 @@ std::optional<std::string> ServiceUnitText(std::string_view program_path,
                                            const ServiceDisplay& display) {
     const std::string settings[] = {"DISPLAY=" + display.display,
                                     "XAUTHORITY=" + display.xauthority};
-    if (!program_path.starts_with('/') || HoldsControlCharacter(program_path) ||
-        HoldsControlCharacter(display.display) || HoldsControlCharacter(display.xauthority)) {
+    if (!SystemdTakesProgramPath(program_path) || HoldsControlCharacter(display.display) ||
+        HoldsControlCharacter(display.xauthority)) {
         return std::nullopt;
     }
     std::string text =
@@ -97,10 +103,10 @@ std::optional<std::string> ServiceUnitText(std::string_view program_path,
         "[Service]\n"
         "Type=notify\n"
         "ExecStart=" +
-        UnitWord(program_path, UnitLine::Command) + " /service\n";
+        UnitWord(program_path) + " /service\n";
     for (const std::string& setting : settings) {
         if (!setting.ends_with('=')) {
-            text += "Environment=" + UnitWord(setting, UnitLine::Environment) + "\n";
+            text += "Environment=" + UnitWord(setting) + "\n";
         }
     }
     text +=

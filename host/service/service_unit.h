@@ -46,7 +46,7 @@ struct ServiceDisplay {
 
 // The unit file's text: Type=notify, ExecStart=<program path> /service,
 // WantedBy=multi-user.target. Nothing when the path is not absolute or holds
-// control characters, since it could not be written into the unit safely.
+// control characters, a quote or a backslash, since systemd could not run it.
 std::optional<std::string> ServiceUnitText(std::string_view program_path,
                                            const ServiceDisplay& display);
 

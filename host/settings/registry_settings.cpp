@@ -6,6 +6,7 @@
 #include <optional>
 #include <variant>
 
+#include "common/platform/ascii_text.h"
 #include "common/platform/folders.h"
 #include "common/platform/ini_file.h"
 
@@ -16,6 +17,7 @@ using platform::RegistryKey;
 using platform::RegistryValue;
 
 constexpr std::string_view kPublicKeyValueName = "RSA_PublicKey";
+constexpr std::string_view kKeyUseValueName = "SecurityKey_Use";
 
 // How a REG_SZ value is taken when read.
 enum class TextRule {
@@ -58,7 +60,7 @@ struct SettingsValue {
 // Every registry value of the key, in the order the record is written.
 const std::array<SettingsValue, 17> kSettingsValues = {{
     {"AppVersion", TextValue{&TRegistrySettings::AppVersion, TextRule::MissingReadsEmpty}},
-    {"SecurityKey_Use", FlagValue{&TRegistrySettings::SecurityKey_Use}},
+    {kKeyUseValueName, FlagValue{&TRegistrySettings::SecurityKey_Use}},
     {kPublicKeyValueName,
      BinaryValue{&TRegistrySettings::RSA_PublicKey, kMaxPublicKeyOctets, true}},
     {"Security_Level", NumberValue{&TRegistrySettings::Security_Level, 0, 1}},
@@ -157,6 +159,20 @@ bool PublicKeyIsWellFormed(const OctetString& key) {
     return key.size() == 2 + exponent_length + modulus_length;
 }
 
+// SecurityKey_Use is in the file but cannot be read: a damaged line names it,
+// or its value is not a four-octet REG_DWORD.
+bool KeyUseUnreadable(const RegistryKey& key,
+                      const std::vector<platform::DamagedLine>& damaged_lines) {
+    const std::string quoted = "\"" + std::string(kKeyUseValueName) + "\"";
+    for (const platform::DamagedLine& line : damaged_lines) {
+        if (platform::EqualsIgnoringCase(line.name, quoted)) {
+            return true;
+        }
+    }
+    const platform::RegistryQueryResult found = key.QueryValue(kKeyUseValueName);
+    return found.value && !found.value->AsDword();
+}
+
 // The checks that tie values together; `public_key_dropped` tells that the
 // stored key could not be read. Returns true when a value was dropped.
 bool CheckKeyAndPassword(TRegistrySettings& settings, bool public_key_dropped) {
@@ -217,23 +233,38 @@ void SetDefaultSettings(TRegistrySettings& settings) {
     settings.LogFile_path = platform::DataFolder().path;
 }
 
-bool ReadRegistrySettings(platform::RegistryHive root, TRegistrySettings& settings) {
+SettingsReadReport ReadRegistrySettingsReport(platform::RegistryHive root,
+                                              TRegistrySettings& settings) {
     SetDefaultSettings(settings);
-    const platform::RegistryOpenResult opened =
-        RegistryKey::OpenForReading(root, kHostSettingsKeyPath);
+    SettingsReadReport report;
+    report.hive_path = platform::HiveFilePath(root);
+    platform::RegistryOpenResult opened = RegistryKey::OpenForReading(root, kHostSettingsKeyPath);
     if (!opened.key) {
-        return false;
+        // A missing file or key is the fresh install: every default holds.
+        report.error = opened.error == ENOENT ? 0 : opened.error;
+        return report;
     }
-    bool corrupted = false;
+    report.damaged_lines = opened.key->DamagedLines();
+    report.corrupted = !report.damaged_lines.empty();
     bool public_key_dropped = false;
     for (const SettingsValue& value : kSettingsValues) {
         const bool rejected =
             std::visit(ValueReader(*opened.key, value.name, settings), value.storage);
-        corrupted |= rejected;
+        report.corrupted |= rejected;
         public_key_dropped |= rejected && value.name == kPublicKeyValueName;
     }
-    corrupted |= CheckKeyAndPassword(settings, public_key_dropped);
-    return corrupted;
+    // A damaged switch must not open a Host that holds a key.
+    const bool key_stored = !settings.RSA_PublicKey.empty() || public_key_dropped;
+    if (key_stored && KeyUseUnreadable(*opened.key, report.damaged_lines)) {
+        settings.SecurityKey_Use = true;
+        report.corrupted = true;
+    }
+    report.corrupted |= CheckKeyAndPassword(settings, public_key_dropped);
+    return report;
+}
+
+bool ReadRegistrySettings(platform::RegistryHive root, TRegistrySettings& settings) {
+    return ReadRegistrySettingsReport(root, settings).corrupted;
 }
 
 int WriteRegistrySettings(platform::RegistryHive root, const TRegistrySettings& settings) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/crypto_lib/octet_string.h"
 #include "common/platform/registry.h"
@@ -59,10 +60,26 @@ TRegistrySettings& HostSettings();
 // Puts every field to its default.
 void SetDefaultSettings(TRegistrySettings& settings);
 
+// What a read of the settings found besides the values.
+struct SettingsReadReport {
+    // A value was present but out of range or malformed, or a line of the key
+    // could not be read.
+    bool corrupted = false;
+    // The errno of a hive file that exists but cannot be read (rights, size,
+    // I/O); 0 when it was read or is missing.
+    int error = 0;
+    std::string hive_path;
+    std::vector<platform::DamagedLine> damaged_lines;
+};
+
 // Resets the record to its defaults, then reads every value of the key under
-// `root` that is present with the right type. Returns true when a value was
-// present but out of range or malformed ("corrupted"); such a value never
-// replaces the default. A missing key leaves all defaults and returns false.
+// `root` that is present with the right type; a corrupted value never
+// replaces the default. A missing file or key leaves all defaults. When a
+// key is stored and SecurityKey_Use cannot be read, the key stays in use.
+SettingsReadReport ReadRegistrySettingsReport(platform::RegistryHive root,
+                                              TRegistrySettings& settings);
+
+// The same; true when corrupted.
 bool ReadRegistrySettings(platform::RegistryHive root, TRegistrySettings& settings);
 
 // Opens or creates the key under `root` and writes every value in record

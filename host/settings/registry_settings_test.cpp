@@ -140,11 +140,18 @@ TEST(ReadRegistrySettingsTest, ChecksEveryValueAsStored) {
          [&](TRegistrySettings& s) { s.RSA_PublicKey = key48; },
          true},
         {"REG_SZ where a DWORD belongs keeps the default",
-         {{"SecurityKey_Use", RegistryValue::String("1")},
-          {"TCPPortNumber", RegistryValue::String("80")},
+         {{"TCPPortNumber", RegistryValue::String("80")},
           {"RSA_PublicKey", RegistryValue::Binary(key48)}},
          [&](TRegistrySettings& s) { s.RSA_PublicKey = key48; },
          false},
+        {"an unreadable key use never switches a stored key off",
+         {{"SecurityKey_Use", RegistryValue::String("0")},
+          {"RSA_PublicKey", RegistryValue::Binary(key48)}},
+         [&](TRegistrySettings& s) {
+             s.RSA_PublicKey = key48;
+             s.SecurityKey_Use = true;
+         },
+         true},
         {"DWORD where text belongs keeps the default",
          {{"AppVersion", RegistryValue::Dword(3)}, {"LogFile_path", RegistryValue::Dword(3)}},
          [](TRegistrySettings&) {},
