@@ -39,6 +39,18 @@ constexpr std::pair<ConfigText, std::string_view> kConfigTexts[] = {
     {ConfigText::FolderNotWritable, "Logfile can't be written in specified folder"},
     {ConfigText::FolderNameHasControlCharacters,
      "Specified folder name contains control characters"},
+    {ConfigText::KeyStrengthWeak,
+     "Weak: length %d, %d of 4 kinds of characters. A key under 12 characters can be guessed "
+     "offline "
+     "in minutes"},
+    {ConfigText::KeyStrengthFair,
+     "Fair: length %d, %d of 4 kinds of characters. A longer key resists offline guessing better"},
+    {ConfigText::KeyStrengthStrong, "Strong: length %d, %d of 4 kinds of characters"},
+    {ConfigText::ShortKeyCaption, "Short Security Key"},
+    {ConfigText::ShortKeyWarning,
+     "A Security Key under 12 characters can be guessed offline in minutes by anyone who "
+     "records one connection"},
+    {ConfigText::ShortKeyQuestion, "Use this key anyway?"},
 
     {ConfigText::CaptionError, "ERROR"},
     {ConfigText::ButtonYes, "&Yes"},

@@ -40,6 +40,12 @@ enum class ConfigText {
     PortOutOfRange,
     FolderNotWritable,
     FolderNameHasControlCharacters,
+    KeyStrengthWeak,
+    KeyStrengthFair,
+    KeyStrengthStrong,
+    ShortKeyCaption,
+    ShortKeyWarning,
+    ShortKeyQuestion,
     // Message box and common buttons.
     CaptionError,
     ButtonYes,

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "hostconfig/core/key_strength.h"
 #include "hostconfig/ui/message_box.h"
 
 namespace qvn::hostconfig {
@@ -54,14 +55,37 @@ EnterPasswordDialog::EnterPasswordDialog(QWidget* parent)
     first_->setObjectName("MaskEdit1");
     second_ = MaskedEdit(this);
     second_->setObjectName("MaskEdit2");
+    strength_ = new QLabel(this);
+    strength_->setObjectName("KeyStrengthLabel");
+    strength_->setWordWrap(true);
     layout->addWidget(prompt_);
     layout->addWidget(first_);
+    layout->addWidget(strength_);
     layout->addWidget(new QLabel(QtText(ConfigText::Confirmation), this));
     layout->addWidget(second_);
     auto [ok, cancel] = AddOKCancel(*this, *layout);
     // Enter confirms unless Cancel has the focus (a focused button takes Enter).
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(first_, &QLineEdit::textChanged, this, [this] { ShowKeyStrength(); });
+}
+
+void EnterPasswordDialog::ShowKeyStrength() {
+    if (kind_ != SecretKind::SecurityKey) {
+        return;
+    }
+    OctetString key = EditOctets(*first_);
+    strength_->setText(QtText(RateSecurityKey(key).text));
+    WipeOctets(key);
+}
+
+bool EnterPasswordDialog::ShortKeyConfirmed(const OctetString& key) {
+    if (kind_ != SecretKind::SecurityKey || !IsShortSecurityKey(key)) {
+        return true;
+    }
+    return ShowMessageBox(
+        this, QtText(ConfigText::ShortKeyCaption),
+        {QtText(ConfigText::ShortKeyWarning), QtText(ConfigText::ShortKeyQuestion)}, true);
 }
 
 bool EnterPasswordDialog::ShowFor(SecretKind kind) {
@@ -69,6 +93,8 @@ bool EnterPasswordDialog::ShowFor(SecretKind kind) {
     first_->clear();
     second_->clear();
     prompt_->setText(QtText(SecretPrompt(kind)));
+    strength_->clear();
+    strength_->setVisible(kind == SecretKind::SecurityKey);
     setWindowTitle(QtText(SecretCaption(kind)));
     first_->setFocus();
     if (exec() == QDialog::Accepted) {
@@ -90,10 +116,16 @@ void EnterPasswordDialog::Confirm() {
     OctetString first = EditOctets(*first_);
     OctetString second = EditOctets(*second_);
     const std::optional<ConfigText> refusal = CheckSecretEntry(kind_, first, second);
+    const bool confirmed = !refusal && ShortKeyConfirmed(first);
     WipeOctets(first);
     WipeOctets(second);
-    if (!refusal) {
+    if (confirmed) {
         accept();
+        return;
+    }
+    if (!refusal) {
+        first_->selectAll();
+        first_->setFocus();
         return;
     }
     ShowError(this, QtText(*refusal));

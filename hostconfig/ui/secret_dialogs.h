@@ -1,4 +1,5 @@
-// The key and password entry TEnterPasswordQVN_Host_frm (typed twice), and
+// The key and password entry TEnterPasswordQVN_Host_frm (typed twice; a
+// Security Key's strength shows as it is typed), and
 // the login TLoginQVN_Host_frm, which checks the settings password or takes
 // a line for the IP filter editor.
 //
@@ -30,9 +31,13 @@ class EnterPasswordDialog : public ToolDialog {
 
   private:
     void Confirm();
+    // A Security Key under 12 characters is taken only when the user says so.
+    bool ShortKeyConfirmed(const OctetString& key);
+    void ShowKeyStrength();
 
     SecretKind kind_ = SecretKind::SecurityKey;
     QLabel* prompt_;
+    QLabel* strength_;  // the Security Key's strength as it is typed
     QLineEdit* first_;
     QLineEdit* second_;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -104,19 +105,33 @@ TEST_F(SettingsDialogTest, AKeyTypedTwiceIsStoredAsItsPublicKey) {
         EXPECT_TRUE(LabelTexts(box).contains("Confirmed security key does not match original"));
         box.accept();
     });
+    // A short key asks first; "No" keeps the entry open.
+    responder_.Expect("TEnterPasswordQVN_Host_frm", [](QDialog& entry) {
+        Type(entry, "MaskEdit1", "short ✓");
+        EXPECT_TRUE(
+            entry.findChild<QLabel*>("KeyStrengthLabel")->text().startsWith("Weak: length 7"));
+        Type(entry, "MaskEdit2", "short ✓");
+        Click(entry, kOK);
+    });
+    responder_.Expect("TMessageQVN_Host_Frm", [](QDialog& box) {
+        EXPECT_TRUE(LabelTexts(box).contains("Use this key anyway?"));
+        box.reject();
+    });
     responder_.Expect("TEnterPasswordQVN_Host_frm",
-                      [](QDialog& entry) { TypeTwice(entry, "tHe Key ✓"); });
+                      [](QDialog& entry) { TypeTwice(entry, "tHe long Key ✓"); });
     dialog.findChild<QCheckBox*>("SecurityKeyUseCheckBox")->setChecked(true);
     ASSERT_TRUE(responder_.AllAnswered());
     dialog.findChild<QPushButton*>("ButtonOK")->click();
     const TRegistrySettings stored = Stored();
     EXPECT_TRUE(stored.SecurityKey_Use);
-    EXPECT_EQ(stored.RSA_PublicKey, crypto_lib::RSAKeyStringFromText("tHe Key ✓", true));
+    EXPECT_EQ(stored.RSA_PublicKey, crypto_lib::RSAKeyStringFromText("tHe long Key ✓", true));
 }
 
 TEST_F(SettingsDialogTest, WizardModeAsksForTheKeyAtOnce) {
     SettingsDialog dialog(true);
     responder_.Expect("TEnterPasswordQVN_Host_frm", [](QDialog& entry) { TypeTwice(entry, "k"); });
+    // A one-character key is never refused: "Yes" takes it.
+    responder_.Expect("TMessageQVN_Host_Frm", [](QDialog& box) { box.accept(); });
     dialog.show();
     ASSERT_TRUE(responder_.WaitUntilAnswered());
     EXPECT_TRUE(dialog.findChild<QCheckBox*>("SecurityKeyUseCheckBox")->isChecked());
