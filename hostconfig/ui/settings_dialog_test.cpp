@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <fstream>
 
 #include "common/crypto_lib/crypto_lib.h"
 #include "common/platform/ini_file.h"
@@ -17,6 +20,7 @@
 #include "hostconfig/ui/ip_filter_dialog.h"
 #include "hostconfig/ui/message_box.h"
 #include "hostconfig/ui/testing/modal_responder.h"
+#include "hostconfig/ui/wizard_pages.h"
 
 namespace qvn::hostconfig {
 namespace {
@@ -227,6 +231,53 @@ TEST_F(SettingsDialogTest, MessageBoxLaysOutOneLineAndEscAnswersNo) {
     });
     EXPECT_FALSE(ShowMessageBox(nullptr, "ERROR", {"x"}, false));
     EXPECT_EQ(size, QSize(210, 86));
+}
+
+TEST_F(SettingsDialogTest, ADamagedHiveOpensWithDefaultsAfterTheNotice) {
+    std::ofstream(platform::HiveFilePath(platform::RegistryHive::CurrentUser))
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Haldrenix\\Quorvane Control\\QVN-Host]\n"
+        << "\"TCPPortNumber\"=dword:00000000\n"
+        << "\"LimitConnections_MaxCount\"=dword:ffffffff\n"
+        << "\"RSA_PublicKey\"=hex:06,28,01\n"
+        << "\"SecurityKey_Use\"=dword:00000001\n"
+        << "garbage \x01\x02 line\n"
+        << "\"IP_Filters\"=\"10.0.0.1\\r\\n\"\n";
+    QString shown;
+    responder_.Expect("TMessageQVN_Host_Frm", [&shown](QDialog& box) {
+        shown = LabelTexts(box);
+        box.accept();
+    });
+    SettingsDialog dialog(false);
+    EXPECT_EQ(shown, "Some settings in the registry are corrupted and will be reset");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("PortNumEdit")->text(), "5279");
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("MaxCountConnectionsSpinEdit")->value(), 1);
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>("SecurityKeyUseCheckBox")->isChecked());
+    EXPECT_EQ(dialog.Filters().Lines(), std::vector<std::string>{"10.0.0.1"});
+}
+
+TEST_F(SettingsDialogTest, WizardFirstPageOffersTheServiceToAdministratorsOnly) {
+    RunModePage user_page(false);
+    EXPECT_FALSE(user_page.Buttons()[0]->isEnabled());
+    EXPECT_EQ(user_page.Choice(), RunModeChoice::AtLogon);
+    RunModePage administrator_page(true);
+    EXPECT_EQ(administrator_page.Choice(), RunModeChoice::Service);
+}
+
+TEST_F(SettingsDialogTest, WizardCancelAsksBeforeLeaving) {
+    QtWizardPages pages([] {});
+    responder_.Expect("TInstallService_Frm", [](QDialog& page) { Click(page, "&Cancel"); });
+    responder_.Expect("TMessageQVN_Host_Frm", [](QDialog& box) {
+        EXPECT_TRUE(LabelTexts(box).contains("Exit Configuration Wizard ?"));
+        box.reject();
+    });
+    responder_.Expect("TInstallService_Frm", [](QDialog& page) {
+        page.findChild<QRadioButton*>("RadioButton3")->setChecked(true);
+        Click(page, "&Next >");
+    });
+    EXPECT_EQ(pages.ShowRunModePage(true), RunModeChoice::ByHand);
+    responder_.Expect("TMasterSecurityKey_frm", [](QDialog& page) { Click(page, "&Cancel"); });
+    responder_.Expect("TMessageQVN_Host_Frm", [](QDialog& box) { box.accept(); });
+    EXPECT_FALSE(pages.ShowSecurityKeyPage());
 }
 
 }  // namespace
