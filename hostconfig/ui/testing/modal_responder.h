@@ -1,11 +1,15 @@
 // Test support: answers modal dialogs as a user would, from inside their own
 // event loops. Each expected dialog is named by its class name (the object
-// name every tool dialog carries) and answered once, in order.
+// name every tool dialog carries) and answered once, in order. A dialog that
+// does not come in time fails the test, and every modal dialog then shown is
+// rejected, so that the test ends instead of waiting in a dialog for ever.
 //
 //   ModalResponder responder;
 //   responder.Expect("TEnterPasswordQVN_Host_frm", [](QDialog& entry) { entry.reject(); });
 //   settings.findChild<QCheckBox*>("SecurityKeyUseCheckBox")->setChecked(true);
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,12 +30,17 @@ class ModalResponder {
   public:
     using Answer = std::function<void(QDialog&)>;
 
+    static constexpr int kDialogLimitMs = 20000;
+
     ModalResponder() {
         QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
         poll_.start(10);
     }
 
     void Expect(const char* class_name, Answer answer) {
+        if (expected_.empty()) {
+            waiting_.start();
+        }
         expected_.emplace_back(QString::fromLatin1(class_name), std::move(answer));
     }
 
@@ -54,6 +63,17 @@ class ModalResponder {
     // from a fresh event so that a dialog it opens does not stop the polling.
     void Poll() {
         QWidget* active = QApplication::activeModalWidget();
+        if (!expected_.empty() && waiting_.hasExpired(kDialogLimitMs)) {
+            ADD_FAILURE() << "no dialog " << expected_.front().first.toStdString();
+            expected_.clear();
+            given_up_ = true;
+        }
+        if (given_up_ && active != nullptr) {
+            if (auto* stuck = qobject_cast<QDialog*>(active)) {
+                stuck->reject();
+            }
+            return;
+        }
         if (active != answered_) {
             answered_ = nullptr;
         }
@@ -63,6 +83,7 @@ class ModalResponder {
             return;
         }
         answered_ = dialog;
+        waiting_.start();
         // A dialog shown again later is a new activation.
         QObject::connect(
             dialog, &QDialog::finished, &poll_, [this] { answered_ = nullptr; },
@@ -73,6 +94,8 @@ class ModalResponder {
     }
 
     QTimer poll_;
+    QElapsedTimer waiting_;  // since the last answer or the first expectation
+    bool given_up_ = false;
     std::deque<std::pair<QString, Answer>> expected_;
     QPointer<QWidget> answered_;
 };
