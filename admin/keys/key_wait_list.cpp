@@ -38,15 +38,15 @@ bool KeyRequest::Waiting() const {
     return state_ == State::Waiting;
 }
 
+// The wake-up runs under the lock: once Abandon has returned, no answer can
+// reach a connection that may already be gone.
 bool KeyRequest::Answer(KeyAnswer answer) {
-    {
-        std::lock_guard guard(lock_);
-        if (state_ != State::Waiting) {
-            return false;  // `answer` is wiped as it goes
-        }
-        answer_ = std::move(answer);
-        state_ = State::Answered;
+    std::lock_guard guard(lock_);
+    if (state_ != State::Waiting) {
+        return false;  // `answer` is wiped as it goes
     }
+    answer_ = std::move(answer);
+    state_ = State::Answered;
     if (wake_) {
         wake_();
     }
@@ -54,13 +54,11 @@ bool KeyRequest::Answer(KeyAnswer answer) {
 }
 
 void KeyRequest::Refuse() {
-    {
-        std::lock_guard guard(lock_);
-        if (state_ != State::Waiting) {
-            return;
-        }
-        state_ = State::Refused;
+    std::lock_guard guard(lock_);
+    if (state_ != State::Waiting) {
+        return;
     }
+    state_ = State::Refused;
     if (wake_) {
         wake_();
     }

@@ -38,8 +38,9 @@ struct KeyAnswer {
 
 class KeyRequest {
   public:
-    // wake: called (from the answering thread) once the request is answered
-    // or refused, so that the waiting connection looks at it.
+    // wake: called (from the answering thread, under the request's lock, so
+    // it must be short) once the request is answered or refused, so that the
+    // waiting connection looks at it. Never called after Abandon returned.
     KeyRequest(std::string display_name, std::vector<uint8_t> challenge_payload,
                std::function<void()> wake);
     ~KeyRequest();

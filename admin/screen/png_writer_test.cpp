@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <vector>
 
+#include "admin/screen/band_testing.h"
 #include "admin/screen/screen_decoder.h"
 #include "common/platform/platform_test_support.h"
 
@@ -16,11 +16,7 @@ TEST(PngWriterTest, ThePictureReadsBackWithTheSameColours) {
     platform::testing::TemporaryFolder folder;
     FrameBuffer frame;
     ScreenDecoder decoder;
-    const std::vector<uint8_t> rows = {0x33, 0x22, 0x11, 0xAB};  // top octet ignored
-    uLongf size = 64;
-    std::vector<uint8_t> payload(size);
-    compress2(payload.data(), &size, rows.data(), uLong(rows.size()), 1);
-    payload.resize(size);
+    const auto payload = testing::CompressBand({0x33, 0x22, 0x11, 0xAB});  // top octet ignored
     ASSERT_TRUE(decoder.Apply({1, 0, 1, 1, 3, 2, 3}, payload, frame).applied);
 
     const std::string path = folder.path() + "/shot.png";

@@ -1,20 +1,15 @@
 #include "admin/screen/screen_decoder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <vector>
+
+#include "admin/screen/band_testing.h"
 
 namespace qvn::admin {
 namespace {
 
-std::vector<uint8_t> Compress(const std::vector<uint8_t>& rows) {
-    uLongf size = compressBound(uLong(rows.size()));
-    std::vector<uint8_t> stream(size);
-    compress2(stream.data(), &size, rows.data(), uLong(rows.size()), 1);
-    stream.resize(size);
-    return stream;
-}
+using testing::CompressBand;
 
 protocol::ScreenUpdateGeometry Band(uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                                     uint8_t depth_code, uint16_t screen_width = 16,
@@ -53,7 +48,7 @@ TEST(ScreenDecoderTest, EachDepthGivesItsColour) {
     for (const auto& test : cases) {
         ScreenDecoder decoder;
         FrameBuffer frame;
-        const auto payload = Compress(UniformRows(3, 2, test.depth_code, test.wire_pixel));
+        const auto payload = CompressBand(UniformRows(3, 2, test.depth_code, test.wire_pixel));
         const DecodeResult result =
             decoder.Apply(Band(4, 2, 3, 2, test.depth_code), payload, frame);
         ASSERT_TRUE(result.applied) << test.name;
@@ -71,19 +66,20 @@ TEST(ScreenDecoderTest, RowsArriveBottomFirstAndAFrameOfNewSizeStartsWhite) {
     FrameBuffer frame;
     // Two rows of one 32-bit pixel: the first stored is the bottom one.
     const std::vector<uint8_t> rows = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00};
-    ASSERT_TRUE(decoder.Apply(Band(0, 0, 1, 2, 3, 1024, 768), Compress(rows), frame).applied);
+    ASSERT_TRUE(decoder.Apply(Band(0, 0, 1, 2, 3, 1024, 768), CompressBand(rows), frame).applied);
     EXPECT_EQ(frame.Width(), 1024);
     EXPECT_EQ(frame.Height(), 768);
     EXPECT_EQ(frame.Pixel(0, 1), 0xFF0000u);
     EXPECT_EQ(frame.Pixel(0, 0), 0x0000FFu);
     EXPECT_EQ(frame.Pixel(1023, 767), kWhitePixel);
 
-    const DecodeResult same = decoder.Apply(Band(1, 0, 1, 2, 3, 1024, 768), Compress(rows), frame);
+    const DecodeResult same =
+        decoder.Apply(Band(1, 0, 1, 2, 3, 1024, 768), CompressBand(rows), frame);
     EXPECT_FALSE(same.frame_resized);
     EXPECT_EQ(frame.Pixel(0, 1), 0xFF0000u);
 
     const DecodeResult resized =
-        decoder.Apply(Band(1, 0, 1, 2, 3, 800, 600), Compress(rows), frame);
+        decoder.Apply(Band(1, 0, 1, 2, 3, 800, 600), CompressBand(rows), frame);
     EXPECT_TRUE(resized.frame_resized);
     EXPECT_EQ(frame.Pixel(0, 1), kWhitePixel);
 }
@@ -95,7 +91,7 @@ TEST(ScreenDecoderTest, BandsPastTheEdgeAreCutToTheScreen) {
         ScreenDecoder decoder;
         FrameBuffer frame;
         const std::vector<uint8_t> pixel(depth_code == 0 ? 1 : depth_code == 1 ? 2 : 4, 0);
-        const auto payload = Compress(UniformRows(342, 193, depth_code, pixel));
+        const auto payload = CompressBand(UniformRows(342, 193, depth_code, pixel));
         const DecodeResult result =
             decoder.Apply(Band(1026, 579, 342, 193, depth_code, 1366, 770), payload, frame);
         ASSERT_TRUE(result.applied) << int(depth_code);
@@ -112,7 +108,7 @@ TEST(ScreenDecoderTest, DamagedUpdatesAreRefused) {
     longer.resize(good_rows.size() + 1);
     std::vector<uint8_t> shorter = good_rows;
     shorter.pop_back();
-    std::vector<uint8_t> cut = Compress(good_rows);
+    std::vector<uint8_t> cut = CompressBand(good_rows);
     cut.resize(cut.size() / 2);
     const std::vector<uint8_t> bomb(64 << 20, 0);  // 64 MiB of zeros for a 4 x 4 band
     const struct {
@@ -121,16 +117,17 @@ TEST(ScreenDecoderTest, DamagedUpdatesAreRefused) {
         std::vector<uint8_t> payload;
         DecodeFailure failure;
     } cases[] = {
-        {"one octet too many", Band(0, 0, 4, 4, 3), Compress(longer),
+        {"one octet too many", Band(0, 0, 4, 4, 3), CompressBand(longer),
          DecodeFailure::LengthMismatch},
-        {"one octet short", Band(0, 0, 4, 4, 3), Compress(shorter), DecodeFailure::LengthMismatch},
-        {"zlib bomb", Band(0, 0, 4, 4, 3), Compress(bomb), DecodeFailure::LengthMismatch},
+        {"one octet short", Band(0, 0, 4, 4, 3), CompressBand(shorter),
+         DecodeFailure::LengthMismatch},
+        {"zlib bomb", Band(0, 0, 4, 4, 3), CompressBand(bomb), DecodeFailure::LengthMismatch},
         {"cut stream", Band(0, 0, 4, 4, 3), cut, DecodeFailure::InflateFailed},
         {"not zlib", Band(0, 0, 4, 4, 3), {1, 2, 3, 4, 5}, DecodeFailure::InflateFailed},
-        {"band wider than the screen", Band(0, 0, 17, 1, 3), Compress(good_rows),
+        {"band wider than the screen", Band(0, 0, 17, 1, 3), CompressBand(good_rows),
          DecodeFailure::BadGeometry},
-        {"no screen", Band(0, 0, 0, 0, 3, 0, 0), Compress({}), DecodeFailure::BadGeometry},
-        {"screen too large", Band(0, 0, 4, 4, 3, 65535, 16383), Compress(good_rows),
+        {"no screen", Band(0, 0, 0, 0, 3, 0, 0), CompressBand({}), DecodeFailure::BadGeometry},
+        {"screen too large", Band(0, 0, 4, 4, 3, 65535, 16383), CompressBand(good_rows),
          DecodeFailure::BadGeometry},
     };
     for (const auto& test : cases) {
@@ -146,7 +143,7 @@ TEST(ScreenDecoderTest, ADecoderIsReusedAfterAFailure) {
     ScreenDecoder decoder;
     FrameBuffer frame;
     EXPECT_FALSE(decoder.Apply(Band(0, 0, 1, 1, 3), std::vector<uint8_t>{9, 9, 9}, frame).applied);
-    EXPECT_TRUE(decoder.Apply(Band(0, 0, 1, 1, 3), Compress({1, 2, 3, 0}), frame).applied);
+    EXPECT_TRUE(decoder.Apply(Band(0, 0, 1, 1, 3), CompressBand({1, 2, 3, 0}), frame).applied);
     EXPECT_EQ(frame.Pixel(0, 0), 0x030201u);
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/platform/class_window.h"
+#include "common/platform/platform_test_support.h"
 #include "common/platform/unique_descriptor.h"
 #include "host/connection/host_window_messages.h"
 #include "host/settings/registry_settings.h"
@@ -44,18 +45,7 @@ inline std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
-// Polls until the condition holds; false after the limit.
-inline bool Eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using platform::testing::Eventually;
 
 // A loopback TCP port that nobody listens on now.
 inline uint16_t UnusedLoopbackPort() {
