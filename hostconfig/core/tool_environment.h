@@ -10,8 +10,6 @@
 namespace qvn::hostconfig {
 
 inline constexpr std::string_view kInstanceMutexName = "QVNHostConfig_Instance_Mutex";
-// A second settings dialog ends with this code (ERROR_SERVICE_ALREADY_RUNNING).
-inline constexpr unsigned kAlreadyRunningCode = 1056;
 
 // The tool's first argument.
 enum class ToolJob { About, Connections, Setup, Settings };

@@ -34,9 +34,8 @@ class SettingsDialog : public ToolDialog {
   public:
     explicit SettingsDialog(bool wizard_mode, QWidget* parent = nullptr);
 
-    // The shared dialogs, kept for the life of the settings dialog.
+    // The IP filter editor, kept for the life of the settings dialog.
     IPFilterDialog& Filters() { return filters_; }
-    EnterPasswordDialog& Entry() { return entry_; }
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -11,12 +11,11 @@
 namespace qvn::hostconfig {
 namespace {
 
-QPushButton* AddClosingOKButton(QDialog& dialog, QVBoxLayout& layout) {
+void AddClosingOKButton(QDialog& dialog, QVBoxLayout& layout) {
     auto* ok = new QPushButton(QtText(ConfigText::ButtonPlainOK), &dialog);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     layout.addWidget(ok, 0, Qt::AlignHCenter);
-    return ok;
 }
 
 QPlainTextEdit* ReadOnlyMemo(const QString& text, QWidget* parent) {
@@ -60,9 +59,9 @@ ConnectionsDialog::ConnectionsDialog(const std::string& snapshot, QWidget* paren
     : ToolDialog("TCurrentConnectionsQVN_Host_Frm", parent) {
     setWindowTitle(QtText(ConfigText::ConnectionsCaption));
     auto* layout = new QVBoxLayout(this);
-    memo_ = ReadOnlyMemo(QString::fromUtf8(snapshot).remove(QChar(u'\r')), this);
-    memo_->setObjectName("ConnInfoMemo");
-    layout->addWidget(memo_);
+    auto* memo = ReadOnlyMemo(QString::fromUtf8(snapshot).remove(QChar(u'\r')), this);
+    memo->setObjectName("ConnInfoMemo");
+    layout->addWidget(memo);
     AddClosingOKButton(*this, *layout);
     resize(420, 260);
 }

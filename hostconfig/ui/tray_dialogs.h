@@ -8,8 +8,6 @@
 
 #include "hostconfig/ui/tool_dialog.h"
 
-class QPlainTextEdit;
-
 namespace qvn::hostconfig {
 
 class AboutDialog : public ToolDialog {
@@ -21,11 +19,6 @@ class ConnectionsDialog : public ToolDialog {
   public:
     // `snapshot`: the text of the Host's connections snapshot.
     explicit ConnectionsDialog(const std::string& snapshot, QWidget* parent = nullptr);
-
-    QPlainTextEdit* ConnInfoMemo() const { return memo_; }
-
-  private:
-    QPlainTextEdit* memo_;
 };
 
 }  // namespace qvn::hostconfig
