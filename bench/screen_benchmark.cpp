@@ -51,19 +51,6 @@ void DrawDesktop(TestDisplay& display) {
     }
 }
 
-// User and system CPU seconds of a process so far.
-double CpuSecondsOf(pid_t process) {
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    std::string field;
-    double ticks = 0;
-    for (int index = 1; index <= 15 && stat >> field; ++index) {
-        if (index >= 14) {
-            ticks += std::stod(field);
-        }
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // Share of one core that each process used since the meter started.
 class CpuMeter {
   public:
@@ -71,13 +58,15 @@ class CpuMeter {
         : host_(host),
           server_(server),
           start_(Clock::now()),
-          host_start_(CpuSecondsOf(host)),
-          server_start_(CpuSecondsOf(server)) {}
+          host_start_(host::testing::CpuSecondsOf(host)),
+          server_start_(host::testing::CpuSecondsOf(server)) {}
 
     double Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
-    double HostPercent() const { return 100 * (CpuSecondsOf(host_) - host_start_) / Seconds(); }
+    double HostPercent() const {
+        return 100 * (host::testing::CpuSecondsOf(host_) - host_start_) / Seconds();
+    }
     double ServerPercent() const {
-        return 100 * (CpuSecondsOf(server_) - server_start_) / Seconds();
+        return 100 * (host::testing::CpuSecondsOf(server_) - server_start_) / Seconds();
     }
 
   private:

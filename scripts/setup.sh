@@ -18,6 +18,12 @@ packages=(
   debootstrap desktop-file-utils go-md2man gzip librsvg2-bin lintian man-db
 )
 
+# The reference peer of bench/peer_benchmark.sh, only when asked for:
+# ./scripts/setup.sh --bench-peers
+if [[ "${1:-}" == "--bench-peers" ]]; then
+  packages+=(tigervnc-scraping-server)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

@@ -59,6 +59,19 @@ inline uint16_t UnusedLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
+// User and system CPU seconds of a process so far, from /proc.
+inline double CpuSecondsOf(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string field;
+    double ticks = 0;
+    for (int index = 1; index <= 15 && stat >> field; ++index) {
+        if (index >= 14) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // True once a Host's handler window answers (it appears after the bind).
 inline bool WaitUntilListening(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     return Eventually([] { return platform::FindWindowByClass(kHandlerWindowClass); }, limit);

@@ -149,13 +149,24 @@ void TestDisplay::FillWithNoise(uint32_t seed) {
         for (uint32_t& pixel : strip) {
             pixel = generator() & 0xFFFFFF;
         }
-        xcb_put_image(Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root_, graphics_context_,
-                      static_cast<uint16_t>(width_), static_cast<uint16_t>(rows), 0,
-                      static_cast<int16_t>(top), 0, 24,
-                      static_cast<uint32_t>(strip.size() * sizeof(uint32_t)),
-                      reinterpret_cast<const uint8_t*>(strip.data()));
+        PutPixelsUnsynced(0, top, width_, rows, strip);
     }
     Sync();
+}
+
+void TestDisplay::PutPixels(int x, int y, int width, int height,
+                            const std::vector<uint32_t>& pixels) {
+    PutPixelsUnsynced(x, y, width, height, pixels);
+    Sync();
+}
+
+void TestDisplay::PutPixelsUnsynced(int x, int y, int width, int height,
+                                    const std::vector<uint32_t>& pixels) {
+    xcb_put_image(Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root_, graphics_context_,
+                  static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                  static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 24,
+                  static_cast<uint32_t>(pixels.size() * sizeof(uint32_t)),
+                  reinterpret_cast<const uint8_t*>(pixels.data()));
 }
 
 std::vector<uint32_t> TestDisplay::ReadScreen() {

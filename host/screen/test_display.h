@@ -36,6 +36,9 @@ class TestDisplay {
     void FillRectangle(int x, int y, int width, int height, uint32_t colour);
     // Covers the whole screen with pseudo-random colours from the seed.
     void FillWithNoise(uint32_t seed);
+    // Puts width x height pixels (row by row from the top, 0xRRGGBB) at x, y;
+    // at most 65536 of them in one call.
+    void PutPixels(int x, int y, int width, int height, const std::vector<uint32_t>& pixels);
     // The whole screen, row by row from the top, as 0xRRGGBB.
     std::vector<uint32_t> ReadScreen();
 
@@ -52,6 +55,8 @@ class TestDisplay {
     TestDisplay(pid_t server, std::string name, int width, int height);
 
     bool Connect();
+    void PutPixelsUnsynced(int x, int y, int width, int height,
+                           const std::vector<uint32_t>& pixels);
 
     pid_t server_;
     std::string name_;
