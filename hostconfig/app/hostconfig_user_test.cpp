@@ -1,7 +1,8 @@
 // QVN_HostConfig as a user drives it: the real program on a private Xvfb,
 // keys typed with xdotool, beside a real qvn_host that the tool tells to
 // reload. The Host must then refuse a console without the typed Security
-// Key and admit one that derives its private key from the same text.
+// Key and admit one that derives its private key from the same text, the
+// Admin Module's own connection among them.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,6 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "admin/connection/client_handler.h"
+#include "admin/connection/connection_testing.h"
+#include "admin/keys/challenge_key.h"
 #include "common/crypto_lib/crypto_lib.h"
 #include "common/platform/ini_file.h"
 #include "host/app/host_test_process.h"
@@ -139,6 +143,22 @@ TEST(HostConfigUserTest, TypedKeyAndFilterReachTheRunningHost) {
         std::chrono::seconds(20)));
     EXPECT_NE(admission.without_key, TestConsole::Outcome::Welcomed);
     EXPECT_EQ(admission.with_key, TestConsole::Outcome::Welcomed);
+
+    // The Admin Module's own connection, its key prompt answered with the
+    // text typed here.
+    admin::testing::ConsoleWorld console;
+    auto connection = console.Connect(port, "configured host");
+    ASSERT_TRUE(console.owner.WaitFor(admin::testing::Event::NeedKey));
+    const std::shared_ptr<admin::KeyRequest> request = console.key_wait_list.TakeNextWaiting();
+    ASSERT_NE(request, nullptr);
+    const OctetString private_key = crypto_lib::RSAKeyStringFromText(kSecurityKey, false);
+    const std::optional<protocol::ChallengeBytes> challenge =
+        admin::OpenChallenge(request->ChallengePayload(), private_key);
+    ASSERT_TRUE(challenge);
+    ASSERT_TRUE(request->Answer(admin::KeyAnswer(*challenge, private_key)));
+    EXPECT_TRUE(console.owner.WaitFor(admin::testing::Event::Ready));
+    EXPECT_EQ(connection->Facts().HostKeyUse, 1);
+    connection->Destroy();
 }
 
 // The tool's dialogs as other programs see them: one settings dialog at a
