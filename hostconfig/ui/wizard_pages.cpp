@@ -76,7 +76,14 @@ void WizardPage::AddButtons(QVBoxLayout& layout) {
     next->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { AskToLeave(); });
     connect(next, &QPushButton::clicked, this, &QDialog::accept);
-    next->setFocus();
+    next_ = next;
+}
+
+void WizardPage::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (next_ != nullptr) {
+        next_->setFocus();
+    }
 }
 
 RunModePage::RunModePage(bool service_allowed) : WizardPage("TInstallService_Frm") {

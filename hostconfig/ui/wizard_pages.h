@@ -25,9 +25,13 @@ class WizardPage : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // "&Cancel": leaves (rejects) only when the user confirms.
     void AskToLeave();
     void AddButtons(QVBoxLayout& layout);
+
+  private:
+    QWidget* next_ = nullptr;  // "&Next >" has the focus when the page shows
 };
 
 class RunModePage : public WizardPage {
