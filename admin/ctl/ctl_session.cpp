@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -378,10 +379,11 @@ class CtlSession {
     }
 
     void SaveScreen(HostRun& run) {
-        const std::string path =
-            settings_.output_is_folder
-                ? settings_.output + "/" + ScreenshotFileName(run.result.target.name)
-                : settings_.output;
+        const std::string path = settings_.output_is_folder
+                                     ? (std::filesystem::path(settings_.output) /
+                                        ScreenshotFileName(run.result.target.name))
+                                           .string()
+                                     : settings_.output;
         int width = 0;
         int height = 0;
         if (const int error = run.screen->Write(path, width, height); error != 0) {
@@ -465,7 +467,7 @@ std::string ScreenshotFileName(const std::string& display_name) {
     std::string name = display_name;
     std::replace(name.begin(), name.end(), '/', '_');
     if (name.empty() || name.front() == '.') {
-        name.insert(0, "_");
+        name = "_" + name;
     }
     return name + ".png";
 }
