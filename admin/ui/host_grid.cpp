@@ -230,7 +230,10 @@ void HostGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HostGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rowAt(static_cast<int>(event->position().y())) >= 0) {
+    const int qt_row = rowAt(static_cast<int>(event->position().y()));
+    if (event->button() == Qt::LeftButton && qt_row >= 0) {
+        // The second press of a double-click may arrive as this event alone.
+        SetCurrentGridRow(qt_row + 1);
         selection_.ClearMarks();
         viewport()->update();
         emit RowActivated(selection_.CurrentRow());

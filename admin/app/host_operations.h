@@ -1,0 +1,109 @@
+// What the window's Host actions do, and how the window follows each
+// connection attempt: ForEachSelectedHost runs an operation on the selected
+// rows under WorkStationsLock; StartConnect resolves a name with QHostInfo
+// and starts a non-blocking connect watched by a QSocketNotifier; once the
+// TCP connection stands, a connection takes the socket over. The message-list
+// entries of every step are written here.
+//
+//   HostOperations operations(book, window, working_key, timeouts, key_wait_list);
+//   operations.ForEachSelectedHost([&](int row) { operations.StartConnect(row); });
+#pragma once
+
+#include <QHostInfo>
+#include <QObject>
+#include <QSocketNotifier>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "admin/addressbook/address_book.h"
+#include "admin/app/screen_window.h"
+#include "admin/connection/client_handler.h"
+#include "admin/connection/connection_owner.h"
+#include "admin/keys/key_wait_list.h"
+#include "admin/keys/master_key.h"
+#include "admin/messages/lingvo_lib.h"
+#include "admin/settings/timeout_setting.h"
+#include "admin/ui/main_window.h"
+
+namespace qvn::admin {
+
+enum class ScreenMode { View, Control };
+
+class HostOperations : public QObject, public ConnectionOwner {
+    Q_OBJECT
+
+  public:
+    HostOperations(AddressBook& book, MainWindow& window, WorkingKeyStore& working_key,
+                   TimeoutSetting& timeouts, KeyWaitList& key_wait_list, std::string book_path);
+    ~HostOperations() override;
+
+    // Runs the operation for every selected row, top to bottom, with
+    // WorkStationsLock held; then repaints and updates the actions.
+    void ForEachSelectedHost(const std::function<void(int row)>& operation);
+
+    // Per-row operations; WorkStationsLock is held by the caller.
+    void StartConnect(int row);
+    void DisconnectHost(int row);
+    void DisconnectRecord(TWorkStationInfo& record, int row);
+    void SendHostCommand(int row, uint16_t message_type);
+    void ShowHostScreen(int row, ScreenMode mode);
+
+    // The four power actions: one question, then the command to every
+    // selected Host whose connection is established.
+    void AskAndSendPowerCommand(uint16_t message_type, std::string_view word);
+
+    // The grid row of a record of the list.
+    int RowOfRecord(const TWorkStationInfo& record) const;
+
+    int ConnectionCount() const { return connection_count_; }
+
+    // Connections' events, on their threads: each is posted to this object.
+    void OnConnectionReady(TClientHandler_RX_Thrd& connection) override;
+    void OnConnectionEnded(TClientHandler_RX_Thrd& connection) override;
+    void OnScreenClosed(TClientHandler_RX_Thrd& connection) override;
+    void OnNeedSecurityKey(TClientHandler_RX_Thrd& connection) override;
+
+    // Whether a Host's screen window is open, and how, for a double-click.
+    ScreenWindowState ScreenWindowOf(int row);
+
+    // Ends every lookup, attempt and connection (the program is closing).
+    void Shutdown();
+
+  signals:
+    // A connection waits for a Security Key typed by the administrator.
+    void SecurityKeyNeeded();
+    // The address book could not be written after a connection's end.
+    void SaveFailed(const std::string& path);
+
+  private:
+    void ConnectResolved(TWorkStationInfo& record, int row);
+    // The TCP connection stands: a connection takes the socket over.
+    void HandOverSocket(TWorkStationInfo& record, int row);
+    void LookupDone(const QHostInfo& info);
+    void SocketEvent(int socket);
+    void FailAttempt(TWorkStationInfo& record, int row, const std::string& text,
+                     protocol::MainMessageKind kind);
+    void CloseAttemptSocket(TWorkStationInfo& record);
+    void ReportSocketError(TWorkStationInfo& record, int row, int code);
+    void SetRowState(int row, HostState state, AdminText text);
+    void RefreshWindow();
+    void ConnectionsReady();
+    void ConnectionsEnded();
+    void UpdateWindowActions();
+    void ShowConnectionCount();
+    void ApplyBookChanges(const ListChanges& changes);
+    bool Usable(const TWorkStationInfo& record) const;
+
+    AddressBook& book_;
+    MainWindow& window_;
+    const std::string book_path_;
+    std::map<int, std::unique_ptr<QSocketNotifier>> attempts_;  // socket -> its watcher
+    ConsoleShared shared_;
+    // The screen windows, one per connection that has one.
+    std::map<const TClientHandler_RX_Thrd*, std::unique_ptr<ScreenWindow>> screens_;
+    int connection_count_ = 0;
+};
+
+}  // namespace qvn::admin

@@ -1,0 +1,23 @@
+// qvn_admin: the Admin Module. "/remove" asks a running Admin to close and
+// ends; otherwise the program starts (one instance per user and runtime
+// folder) and runs until its window is closed.
+#include <QApplication>
+#include <cstring>
+
+#include "admin/app/admin_program.h"
+#include "common/platform/class_window.h"
+
+int main(int argc, char* argv[]) {
+    if (argc > 1 && std::strcmp(argv[1], "/remove") == 0) {
+        qvn::platform::PostMessageToClass(qvn::admin::kHiddenFrameClass,
+                                          qvn::admin::kWindowMessageClose, 0, 0);
+        return 0;
+    }
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    qvn::admin::AdminProgram program;
+    if (const int exit_code = program.Start(); exit_code != 0) {
+        return exit_code;
+    }
+    return QApplication::exec();
+}
