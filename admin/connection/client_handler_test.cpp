@@ -1,6 +1,7 @@
 #include "admin/connection/client_handler.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <thread>
@@ -189,14 +190,30 @@ TEST_F(FakeHostTest, AWelcomeBeforeAnyChallengeIsALinkError) {
     EXPECT_EQ(world_.owner.CountNow(Event::Ready), 0);
 }
 
-TEST_F(FakeHostTest, APeerThatClosesIsANotice) {
-    ASSERT_EQ(host_->Receive().status, ReadStatus::MessageReceived);
-    host_.reset();
-    host_socket_.Reset();
-    const ConnectionFacts facts = EndedFacts();
-    EXPECT_EQ(facts.EndReason,
-              "\"lab-3\" has disconnected (connection was closed by the remote computer)");
-    EXPECT_EQ(facts.EndKind, MainMessageKind::Notice);
+TEST(ClientHandlerTest, APeerThatClosesOrResetsTheLinkIsANotice) {
+    crypto_lib::testing::ScopedCryptoLibrary library(QVN_BIN_DIR "/libqvn_crypto.so");
+    // Closing with the Hello read gives 0; with it unread, a reset (10054).
+    for (const bool read_hello : {true, false}) {
+        int fds[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        platform::UniqueDescriptor host(fds[0]);
+        ConsoleWorld world;
+        auto connection = world.Start(platform::UniqueDescriptor(fds[1]), "lab-3");
+        ASSERT_TRUE(testing::Eventually([&] {
+            int waiting = 0;
+            return ioctl(host.get(), FIONREAD, &waiting) == 0 && waiting == 32;
+        }));
+        if (read_hello) {
+            uint8_t hello[32];
+            ASSERT_EQ(read(host.get(), hello, sizeof hello), 32);
+        }
+        host.Reset();
+        ASSERT_TRUE(world.owner.WaitFor(Event::Ended));
+        const ConnectionFacts facts = connection->Facts();
+        EXPECT_EQ(facts.EndReason,
+                  "\"lab-3\" has disconnected (connection was closed by the remote computer)");
+        EXPECT_EQ(facts.EndKind, MainMessageKind::Notice);
+    }
 }
 
 TEST(ClientHandlerTest, OtherSocketErrorsAreErrorsWithTheirCode) {
