@@ -9,8 +9,9 @@
 #   - purging leaves nothing behind.
 # The pristine root (debootstrap --variant=minbase bookworm) and the
 # downloaded packages are cached in CACHE_DIR; each run works on a copy. When
-# the root cannot be made (not root, no debootstrap, no network) the test
-# ends with exit code 77, which ctest reports as skipped.
+# the root cannot be made or given its dependencies (not root, no
+# debootstrap, no network) the test ends with exit code 77, which ctest
+# reports as skipped.
 #   chroot_install_test.sh PACKAGES_DIR CACHE_DIR
 set -euo pipefail
 packages=$(realpath "$1")

@@ -43,6 +43,17 @@ apt-get update -q || echo "apt-get update failed; using the package lists of the
 # The unit folder exists on every systemd computer; the minimal root lacks it.
 mkdir -p /etc/systemd/system
 
+step "download the dependencies"
+if ! apt-get install -y -q --no-install-recommends --download-only "${debs[@]}" > /tmp/download.out 2>&1; then
+    cat /tmp/download.out
+    if grep -Eq 'Failed to fetch|Temporary failure resolving|Could not resolve|Unable to connect' \
+        /tmp/download.out; then
+        echo "SKIPPED: the dependencies could not be downloaded (no network?)" >&2
+        exit 77
+    fi
+    fail "apt cannot satisfy the packages' dependencies"
+fi
+
 step "install the packages with their dependencies, then purge them"
 apt-get install -y -q --no-install-recommends "${debs[@]}"
 apt-get purge -y -q "${names[@]}"
