@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that a program's --help names the same switches and options as the
 SWITCHES and OPTIONS sections of its manual page, and that --version prints
-the project's version.
+the project's version. --help and --version themselves are left out of the
+comparison: running them is the check that the program offers them.
 
     help_matches_manual.py PROGRAM MANUAL_PAGE.md VERSION
 """
@@ -13,6 +14,7 @@ import tempfile
 
 OPTION = r"(?:--?[A-Za-z][\w-]*|/[a-z]+)"
 OPTION_SECTIONS = {"SWITCHES", "OPTIONS"}
+INFORMATION_REQUESTS = {"--help", "--version"}
 
 
 def manual_options(markdown):
@@ -61,8 +63,8 @@ def run(program, argument):
 def main():
     program, manual_path, version = sys.argv[1:4]
     with open(manual_path, encoding="utf-8") as manual:
-        documented = manual_options(manual.read())
-    offered = help_options(run(program, "--help"))
+        documented = manual_options(manual.read()) - INFORMATION_REQUESTS
+    offered = help_options(run(program, "--help")) - INFORMATION_REQUESTS
     problems = [f"--help lists {option}, the manual page does not"
                 for option in sorted(offered - documented)]
     problems += [f"the manual page lists {option}, --help does not"
