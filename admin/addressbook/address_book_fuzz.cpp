@@ -4,30 +4,21 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "admin/addressbook/address_book.h"
 
-namespace {
-
-const std::string& BookPath() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/qvn-book-fuzz-XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        return std::string(folder ? folder : "/tmp") + "/qvn-addressBook.ini";
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Keys stay sealed: no crypto library is loaded for each input.
     setenv("QVN_CRYPTO_LIBRARY", "/nonexistent/libqvn_crypto.so", 1);
-    std::ofstream(BookPath(), std::ios::binary | std::ios::trunc)
+    static const std::string path =
+        "/tmp/qvn-addressBook-fuzz-" + std::to_string(getpid()) + ".ini";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    qvn::admin::LoadedAddressBook book = qvn::admin::LoadAddressBook(BookPath());
+    qvn::admin::LoadedAddressBook book = qvn::admin::LoadAddressBook(path);
+    std::remove(path.c_str());
     for (const auto& record : book.WorkStations) {
         if (record->DisplayName.size() > qvn::admin::kMaxNameCharacters) {
             abort();
