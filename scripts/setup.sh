@@ -12,6 +12,7 @@ packages=(
   libsystemd-dev systemd
   xvfb xauth x11-xserver-utils x11-utils
   xdotool
+  x11-apps
   python3 clang-format
   nlohmann-json3-dev
   libpng-dev

@@ -5,12 +5,14 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <cstdlib>
 
 #include "admin/app/admin_program.h"
 #include "admin/app/security_key_prompt.h"
 #include "admin/app/testing/admin_test_world.h"
 #include "admin/ui/testing/box_answerer_testing.h"
 #include "admin/ui/ui_text.h"
+#include "common/platform/class_window.h"
 
 namespace qvn::admin::testing {
 namespace {
@@ -157,6 +159,39 @@ TEST(AdminEndToEnd, DeletingThreeMarkedHostsKeepsTheConnectedOneUntilItsEnd) {
     EXPECT_EQ(program.Window().Grid()->DisplayName(kFirstHost), "lab-2");
     ASSERT_TRUE(WaitUntil([&] { return program.Window().Grid()->GridRowCount() == kFirstHost; }));
     EXPECT_TRUE(LoadAddressBook(folders.DataPath(kAddressBookName)).WorkStations.empty());
+}
+
+}  // namespace
+}  // namespace qvn::admin::testing
+
+namespace qvn::admin::testing {
+namespace {
+
+// The program itself: a second copy refuses to run beside the first (its
+// error box answered through the X server, as a user would), and "/remove"
+// closes the first.
+TEST(AdminProcess, SecondInstanceIsRefusedAndRemoveClosesTheFirst) {
+    AdminFolders folders({});
+    const std::string program = QVN_BIN_DIR "/qvn_admin";
+    host::testing::HostProcess first(program, folders.DataPath("first.err"), {});
+    ASSERT_TRUE(
+        host::testing::Eventually([] { return platform::FindWindowByClass(kHiddenFrameClass); }));
+    host::testing::HostProcess second(program, folders.DataPath("second.err"), {});
+    // The box may be found before it can take the focus: answer until it ends.
+    const std::string answer = "xdotool search --sync --onlyvisible --pid " +
+                               std::to_string(second.Process()) +
+                               " windowfocus key --clearmodifiers Return 2> /dev/null";
+    int second_exit = -1;
+    for (int attempt = 0; attempt < 20 && second_exit < 0; ++attempt) {
+        static_cast<void>(std::system(answer.c_str()));
+        second_exit = second.WaitForExit(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(second_exit, 1);
+    EXPECT_TRUE(platform::FindWindowByClass(kHiddenFrameClass));
+
+    host::testing::HostProcess remove(program, folders.DataPath("remove.err"), {"/remove"});
+    EXPECT_EQ(remove.WaitForExit(), 0);
+    EXPECT_EQ(first.WaitForExit(), 0);
 }
 
 }  // namespace

@@ -454,7 +454,9 @@ void AdminProgram::Shutdown() {
     }
     shut_down_ = true;
     window_.setEnabled(false);
-    operations_->Shutdown();
+    if (operations_) {
+        operations_->Shutdown();
+    }
     if (hidden_frame_) {
         hidden_frame_->Stop();
         hidden_frame_.reset();
