@@ -26,14 +26,13 @@ etc_snapshot() {
     find /etc -xdev -type f -exec md5sum {} + | sort -k 2
 }
 
+# Polls a condition for up to 10 s.
 wait_for() {
-    local what=$1
-    shift
     for _ in $(seq 100); do
         if "$@" 2> /dev/null; then return 0; fi
         sleep 0.1
     done
-    fail "$what"
+    return 1
 }
 
 port_open() { (exec 3<> "/dev/tcp/127.0.0.1/$port"); }
@@ -82,7 +81,7 @@ chmod 600 /etc/quorvane-control/HKEY_LOCAL_MACHINE.reg
 [[ $(command -v qvn_host) == /usr/bin/qvn_host ]] || fail "qvn_host is not in /usr/bin"
 qvn_host > /tmp/host.out 2>&1 &
 host_pid=$!
-wait_for "qvn_host does not listen on $port: $(cat /tmp/host.out)" port_open
+wait_for port_open || fail "qvn_host does not listen on $port: $(cat /tmp/host.out)"
 if command -v qvnctl > /dev/null; then
     qvnctl --timeout 10 status "127.0.0.1:$port" | tee /tmp/status.out ||
         fail "qvnctl status failed"
@@ -95,7 +94,7 @@ QVN_SYSTEMCTL=/bin/true qvn_host /install /silent || fail "qvn_host /install"
 
 step "stop the Host"
 qvn_host /remove
-wait_for "qvn_host did not end after /remove" host_ended
+wait_for host_ended || fail "qvn_host did not end after /remove"
 [[ -s /usr/lib/quorvane-control/qvn-host.log ]] || fail "the Host wrote no log"
 
 step "remove the Host package"
