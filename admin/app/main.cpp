@@ -3,11 +3,22 @@
 // folder) and runs until its window is closed.
 #include <QApplication>
 #include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "admin/app/admin_program.h"
+#include "admin/app/admin_usage.h"
 #include "common/platform/class_window.h"
+#include "common/platform/program_information.h"
 
 int main(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const std::optional<int> exit_code = qvn::platform::AnswerInformationRequest(
+            arguments, {"qvn_admin", qvn::admin::kAdminUsage}, std::cout)) {
+        return *exit_code;
+    }
     if (argc > 1 && std::strcmp(argv[1], "/remove") == 0) {
         qvn::platform::PostMessageToClass(qvn::admin::kHiddenFrameClass,
                                           qvn::admin::kWindowMessageClose, 0, 0);
