@@ -127,6 +127,13 @@ std::string MenuItemText(const ScreenMenuItem& item) {
     return text + item.after;
 }
 
+std::string WindowCaption(std::string_view display_name, bool control) {
+    std::string caption(display_name);
+    caption += " [";
+    caption += AdminTextOf(control ? Text::ControlMode : Text::ViewMode);
+    return caption + "]        Ctrl+F12 - Menu";
+}
+
 std::string_view MenuGroupText(MenuGroup group) {
     switch (group) {
         case SendKeystroke:

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "admin/messages/lingvo_lib.h"
 
@@ -99,6 +100,9 @@ struct WindowModes {
 bool MenuItemMarked(const ScreenMenuItem& item, const WindowModes& modes);
 
 std::string MenuItemText(const ScreenMenuItem& item);
+
+// "<display name> [Control mode]        Ctrl+F12 - Menu" (or View mode).
+std::string WindowCaption(std::string_view display_name, bool control);
 // The label of a group's submenu; empty for the top level.
 std::string_view MenuGroupText(MenuGroup group);
 

@@ -32,6 +32,7 @@ TEST(ScreenCommands, MenuTable) {
     EXPECT_EQ(FindScreenMenuItem(1047)->width, 178);
     EXPECT_EQ(MenuGroupText(MenuGroup::ColorDepth), "Color Depth");
     EXPECT_EQ(FindScreenMenuItem(999), nullptr);
+    EXPECT_EQ(WindowCaption("lab-3", true), "lab-3 [Control mode]        Ctrl+F12 - Menu");
 }
 
 TEST(ScreenCommands, ConditionsFollowTheHost) {
