@@ -140,6 +140,22 @@ TEST(AdminEndToEnd, SecurityKeyPromptConnectsAndTheSavedKeyServesTheNextStart) {
     EXPECT_EQ(prompt.Answered(), 0);
 }
 
+TEST(AdminEndToEnd, CancellingTheSecurityKeyPromptEndsTheConnectionQuietly) {
+    HostUnderTest host("lab secret");
+    AdminFolders folders({{"lab-1", "127.0.0.1", host.Port()}});
+    AdminProgram program;
+    ASSERT_EQ(program.Start(), 0);
+    DialogResponder prompt("TEnterSecurityKey_Frm", [](QWidget* dialog) {
+        EXPECT_FALSE(dialog->findChild<QCheckBox*>()->isEnabled());  // no Master Key in use
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    DoubleClickRow(program.Window(), kFirstHost);
+    ASSERT_TRUE(WaitUntil([&] { return prompt.Answered() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return RowShows(program, kFirstHost, "Disconnected"); }));
+    EXPECT_EQ(program.Window().Messages()->count(), 1) << Messages(program);
+    EXPECT_EQ(program.Operations().ConnectionCount(), 0);
+}
+
 TEST(AdminEndToEnd, DeletingThreeMarkedHostsKeepsTheConnectedOneUntilItsEnd) {
     HostUnderTest host;
     AdminFolders folders({{"lab-1", "10.255.255.1", 1},
