@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "common/crypto_lib/crypto_lib.h"
 #include "host/app/host_process_fixture.h"
@@ -325,6 +326,34 @@ TEST_F(HostProcessTest, ARuntimeFolderOrLockOfAnotherUserIsFatalAndNamed) {
         EXPECT_NE(ReadFile(StderrPath(started_)).find(test.cause), std::string::npos)
             << ReadFile(StderrPath(started_));
     }
+}
+
+TEST_F(HostProcessTest, AnAddressThatKeepsFailingIsBlockedForAWhile) {
+    settings_.SecurityKey_Use = true;
+    settings_.RSA_PublicKey = crypto_lib::RSAKeyStringFromText("host key", true);
+    const OctetString key = crypto_lib::RSAKeyStringFromText("host key", false);
+    auto host = StartHost();
+    const auto attempt = [&](const char* source, bool wrong_digest) {
+        auto console = TestConsole::Connect(uint16_t(settings_.TCPPortNumber), source);
+        return console ? console->Authenticate(key, wrong_digest) : TestConsole::Outcome::Failed;
+    };
+    for (int failure = 0; failure < 5; ++failure) {
+        ASSERT_EQ(attempt("127.0.0.1", true), TestConsole::Outcome::KeyMismatch);
+    }
+    const std::string blocking =
+        "Connection with 127.0.0.1 was rejected by localhost (too many failed authentications, "
+        "blocked for 10 s)";
+    const Clock::time_point blocked = Clock::now();
+    for (int refused = 0; refused < 2; ++refused) {
+        auto console = TestConsole::Connect(uint16_t(settings_.TCPPortNumber), "127.0.0.1");
+        ASSERT_EQ(console->Authenticate(key), TestConsole::Outcome::Refused);
+        EXPECT_EQ(console->refusal, ControlFrame::FilterDenied);
+    }
+    EXPECT_EQ(attempt("127.0.0.2", false), TestConsole::Outcome::Welcomed);
+    std::this_thread::sleep_until(blocked + std::chrono::milliseconds(10500));
+    EXPECT_EQ(attempt("127.0.0.1", false), TestConsole::Outcome::Welcomed);
+    const std::vector<std::string> texts = LogTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), blocking), 1) << Log();
 }
 
 // Resident memory of a process in kB, from /proc; -1 when unknown.

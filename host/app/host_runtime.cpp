@@ -124,7 +124,8 @@ int HostRuntime::HostStartup(bool restart) {
     }
     environment_.reset(new ConnectionEnvironment{
         settings, ip_filters_, protocol::HostTimeouts(settings.ResetConnections_kind),
-        RunningAsService(), devices_, post_to_handler_window_});
+        RunningAsService(), devices_, post_to_handler_window_, kAuthenticationTimeLimitMs,
+        &lockout_});
     connections_ = std::make_unique<ConnectionList>();
     if (!connections_->Valid()) {
         const int error = errno;

@@ -68,6 +68,8 @@ class HostRuntime {
     HandlerWindowSteps window_steps_;
 
     std::optional<platform::NamedMutex> instance_mutex_;
+    // Kept across restarts: a reload must not forgive a guesser.
+    AuthenticationLockout lockout_;
     std::optional<IPFilterList> ip_filters_;
     std::unique_ptr<ConnectionEnvironment> environment_;
     std::unique_ptr<ConnectionList> connections_;

@@ -117,6 +117,11 @@ void TClientHandler_RX_Thrd::Run() {
             ApplyKeepAlive();
         }
     }
+    // A console that leaves after a keyed Challenge without authenticating
+    // failed as surely as one with a wrong digest.
+    if (!Authenticated() && keyed_challenge_sent_) {
+        CountFailedAuthentication();
+    }
     // Frees a scanner waiting for room on the socket before waiting for it.
     stop_.Raise();
     scanner_.reset();
@@ -140,6 +145,9 @@ bool TClientHandler_RX_Thrd::AuthenticationTimeIsUp() const {
 
 bool TClientHandler_RX_Thrd::Admit() {
     admitted_ = true;
+    if (RefuseLockedOut()) {
+        return false;
+    }
     const TRegistrySettings& settings = environment_.settings;
     // The count includes this connection and the ended ones not yet reaped.
     if (settings.LimitConnections_Use && list_.Count() > settings.LimitConnections_MaxCount) {
@@ -151,6 +159,31 @@ bool TClientHandler_RX_Thrd::Admit() {
         return false;
     }
     return true;
+}
+
+bool TClientHandler_RX_Thrd::RefuseLockedOut() {
+    if (environment_.lockout == nullptr) {
+        return false;
+    }
+    const std::optional<AuthenticationLockout::Refusal> refusal =
+        environment_.lockout->Check(peer_address_);
+    if (!refusal) {
+        return false;
+    }
+    // The console shows its text for a filtered address.
+    sender_.SendControlFrame(ControlFrame::FilterDenied);
+    logs_end_ = refusal->log_seconds.has_value();
+    End(logs_end_ ? FormatHostText(HostText::RejectedTooManyFailures,
+                                   {peer_address_, std::to_string(*refusal->log_seconds)})
+                  : std::string());
+    return true;
+}
+
+void TClientHandler_RX_Thrd::CountFailedAuthentication() {
+    if (environment_.lockout != nullptr && !failure_counted_) {
+        environment_.lockout->RecordFailure(peer_address_);
+    }
+    failure_counted_ = true;
 }
 
 void TClientHandler_RX_Thrd::HandleReadEvent(protocol::ReadEvent& event) {

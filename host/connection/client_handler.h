@@ -56,14 +56,19 @@ class TClientHandler_RX_Thrd {
     const std::string& EndReason() const { return end_reason_; }
     const std::string& PeerAddress() const { return peer_address_; }
     bool Authenticated() const { return authenticated_.load(); }
+    // False for the repeated refusals of a blocked address: one line per
+    // blocking is enough.
+    bool LogsEnd() const { return logs_end_; }
     bool ScreenActive() const { return screen_active_.load(); }
 
   private:
     void Run();
     void HandleReadEvent(protocol::ReadEvent& event);
-    // The limit and the IP filter, applied once the first header is whole;
-    // false when the console was refused.
+    // The lockout, the limit and the IP filter, applied once the first
+    // header is whole; false when the console was refused.
     bool Admit();
+    bool RefuseLockedOut();
+    void CountFailedAuthentication();
     std::optional<int64_t> NextDeadline() const;
     bool AuthenticationTimeIsUp() const;
     void HandleControlFrame(protocol::ControlFrame frame);
@@ -109,6 +114,9 @@ class TClientHandler_RX_Thrd {
 
     int64_t authentication_deadline_ms_ = 0;
     bool admitted_ = false;  // the connection thread's own
+    bool keyed_challenge_sent_ = false;
+    bool failure_counted_ = false;
+    bool logs_end_ = true;
     std::atomic<bool> running_ = true;
     std::atomic<bool> authenticated_ = false;
     std::atomic<bool> screen_active_ = false;

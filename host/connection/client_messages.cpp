@@ -141,6 +141,7 @@ bool TClientHandler_RX_Thrd::SendChallenge() {
             return FailAuthentication(HostText::AuthentificationNoCryptoLibrary);
         }
         payload.insert(payload.end(), enciphered.begin(), enciphered.begin() + length);
+        keyed_challenge_sent_ = true;
     }
     explicit_bzero(block.data(), block.size());
     protocol::HeaderBytes header =
@@ -196,10 +197,14 @@ bool TClientHandler_RX_Thrd::HandleResponse(std::span<uint8_t> payload) {
     const bool matches = SameDigest(received, digest);
     wipe();
     if (!matches) {
+        CountFailedAuthentication();
         // The console closes on this notice; the connection stays open and
         // unauthenticated until it does.
         sender_.SendControlFrame(ControlFrame::CloseNotice);
         return true;
+    }
+    if (environment_.lockout != nullptr) {
+        environment_.lockout->RecordSuccess(peer_address_);
     }
     authenticated_ = true;
     WriteLogLine(FormatHostText(HostText::ConnectionAccepted, {peer_address_}));

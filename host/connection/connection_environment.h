@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/protocol/keep_alive.h"
+#include "host/connection/authentication_lockout.h"
 #include "host/connection/host_window_messages.h"
 #include "host/connection/screen_devices.h"
 #include "host/settings/ip_filter.h"
@@ -33,6 +34,8 @@ struct ConnectionEnvironment {
     ScreenDevices& devices;
     HandlerWindowPoster post_to_handler_window;
     int64_t authentication_limit_ms = kAuthenticationTimeLimitMs;
+    // Outlives restarts of the Host; none in tests that do not need it.
+    AuthenticationLockout* lockout = nullptr;
 };
 
 }  // namespace qvn::host

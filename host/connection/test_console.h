@@ -33,9 +33,18 @@ class TestConsole {
           sender_(socket_.get()),
           reader_(protocol::ProtocolRole::Console) {}
 
-    // Connects to 127.0.0.1:port; empty when nobody listens there.
-    static std::unique_ptr<TestConsole> Connect(uint16_t port) {
+    // Connects to 127.0.0.1:port, from a loopback address of its own when
+    // given; empty when nobody listens there.
+    static std::unique_ptr<TestConsole> Connect(uint16_t port, const char* source = nullptr) {
         platform::UniqueDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (source != nullptr) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, source, &local.sin_addr);
+            if (bind(socket.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+                return nullptr;
+            }
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -19,6 +19,9 @@ constexpr std::pair<HostText, std::string_view> kHostTexts[] = {
     {HostText::FatalErrorPrefix, "Fatal error: "},
 
     {HostText::TriedToConnect, "The remote host %s has tried to connect with this host"},
+    {HostText::RejectedTooManyFailures,
+     "Connection with %s was rejected by localhost (too many failed authentications, blocked "
+     "for %d s)"},
     {HostText::ConnectionAccepted, "Connection of the remote host %s was accepted"},
     {HostText::AuthentificationNoCryptoLibrary,
      "Authentification of the %s has failed (qvn_crypto.dll is not found or it is incorrect)"},

@@ -31,6 +31,7 @@ enum class HostText {
     // connection ends by the protocol's rules are worded in the protocol's
     // own table (common/protocol/failure_texts.h).
     TriedToConnect,
+    RejectedTooManyFailures,
     ConnectionAccepted,
     AuthentificationNoCryptoLibrary,
     AuthentificationSettingsCorrupted,
