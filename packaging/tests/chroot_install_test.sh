@@ -63,16 +63,13 @@ mkdir -p "$root/tmp/debs"
 cp "$packages"/*.deb "$root/tmp/debs/"
 cp "$here/chroot_scenario.sh" "$root/tmp/"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-# A port of its own, so that the Host never meets another listener.
-port=$((20000 + RANDOM % 20000))
-
 # The mounts live in a private mount namespace and end with it.
 unshare --mount --propagation private -- /bin/sh -euc '
-    root=$1 archives=$2 port=$3
+    root=$1 archives=$2
     mount -t proc proc "$root/proc"
     mount --rbind /dev "$root/dev"
     mount -t tmpfs tmpfs "$root/run"
     mount --bind "$archives" "$root/var/cache/apt/archives"
     exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-        LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive /bin/bash /tmp/chroot_scenario.sh "$port"
-' chroot-test "$root" "$cache/apt-archives" "$port"
+        LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive /bin/bash /tmp/chroot_scenario.sh
+' chroot-test "$root" "$cache/apt-archives"

@@ -1,8 +1,6 @@
 #!/bin/bash
 # Runs inside the throw-away Debian 12 root of chroot_install_test.sh.
-#   chroot_scenario.sh PORT
 set -euo pipefail
-port=$1
 debs=(/tmp/debs/*.deb)
 names=()
 for deb in "${debs[@]}"; do names+=("$(dpkg-deb --field "$deb" Package)"); done
@@ -36,6 +34,16 @@ wait_for() {
 }
 
 port_open() { (exec 3<> "/dev/tcp/127.0.0.1/$port"); }
+
+# The root shares the machine's network: a port below the range that the
+# kernel hands out for port 0, on which nothing listens.
+pick_free_port() {
+    for _ in $(seq 50); do
+        port=$((20000 + RANDOM % 12000))
+        if ! port_open 2> /dev/null; then return 0; fi
+    done
+    fail "no free port found"
+}
 host_ended() { ! kill -0 "$host_pid"; }
 
 apt-get update -q || echo "apt-get update failed; using the package lists of the cached root"
@@ -73,6 +81,7 @@ for name in "${names[@]}"; do
     done
 done
 
+pick_free_port
 step "qvn_host from /usr/bin answers on port $port"
 mkdir -p /etc/quorvane-control
 printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Haldrenix\\Quorvane Control\\QVN-Host]\n"LogFile_Use"=dword:00000001\n"TCPPortNumber"=dword:%08x\n\n' \
