@@ -127,6 +127,12 @@ void AdminProgram::ConnectActions() {
             operations.AskAndSendPowerCommand(power.message_type, AdminTextOf(power.word));
         });
     }
+    on(MainAction::TileHorizontal,
+       [&operations] { operations.ArrangeScreens(ArrangeMode::TileHorizontally); });
+    on(MainAction::TileVertical,
+       [&operations] { operations.ArrangeScreens(ArrangeMode::TileVertically); });
+    on(MainAction::Cascade, [&operations] { operations.ArrangeScreens(ArrangeMode::Cascade); });
+    on(MainAction::CloseAll, [&operations] { operations.CloseAllScreens(); });
     on(MainAction::AddHost, [this] { AddHost(); });
     on(MainAction::PropertiesHost, [this] { EditHost(); });
     on(MainAction::DeleteHost, [this] { DeleteHosts(); });

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "admin/app/host_operations.h"
+#include "admin/remote_screen/connection_screen_link.h"
+#include "admin/remote_screen_ui/screen_windows.h"
 #include "admin/ui/ui_text.h"
 
 namespace qvn::admin {
@@ -184,13 +186,29 @@ void HostOperations::ShowHostScreen(int row, ScreenMode mode) {
     const bool control = mode == ScreenMode::Control;
     auto found = screens_.find(&connection);
     if (found == screens_.end() || found->second->Closing()) {
-        auto window = std::make_unique<ScreenWindow>(connection, control);
-        connect(window.get(), &ScreenWindow::Closed, this,
-                [this](const TClientHandler_RX_Thrd* closed) {
+        const TWorkStationInfo& record = *book_.WorkStations[index];
+        const ConnectionFacts facts = connection.Facts();
+        auto window = std::make_unique<TRemoteScreen_FRM>(
+            std::make_unique<ConnectionScreenLink>(connection),
+            RemoteScreenHost{
+                connection.DisplayName(),
+                {facts.HostPlatform, facts.HostIsService != 0},
+                {record.WindowLeft, record.WindowTop, record.WindowWidth, record.WindowHeight,
+                 record.WindowMaximized, record.WindowStretched}});
+        window->Open(control);
+        connect(window.get(), &TRemoteScreen_FRM::Closed, this,
+                [this, closing = &connection](const WindowPlacement& placement) {
+                    StorePlacement(closing, placement);
+                    closing->CloseScreen();
+                    // The window goes once its close has returned; a window
+                    // opened meanwhile for the Host stays.
                     QMetaObject::invokeMethod(
                         this,
-                        [this, closed] {
-                            screens_.erase(closed);
+                        [this, closing] {
+                            const auto gone = screens_.find(closing);
+                            if (gone != screens_.end() && gone->second->Closing()) {
+                                screens_.erase(gone);
+                            }
                             UpdateWindowActions();
                         },
                         Qt::QueuedConnection);
@@ -200,11 +218,16 @@ void HostOperations::ShowHostScreen(int row, ScreenMode mode) {
             std::make_shared<PostingScreenSink>(*this, [this, key = &connection] {
                 const auto window = screens_.find(key);
                 if (window != screens_.end()) {
-                    window->second->ApplyPendingBand();
+                    TRemoteScreen_FRM& screen = *window->second;
+                    key->ApplyPendingScreenUpdate(
+                        [&screen](const protocol::ScreenUpdateGeometry& geometry,
+                                  std::span<const uint8_t> payload) {
+                            return screen.ApplyBand(geometry, payload);
+                        });
                 }
             }));
     } else {
-        found->second->SetMode(control);
+        found->second->Open(control);
         if (found->second->isVisible()) {
             found->second->showNormal();
             found->second->raise();
@@ -226,6 +249,39 @@ ScreenWindowState HostOperations::ScreenWindowOf(int row) {
         return {};
     }
     return {true, found->second->Closing(), found->second->ControlMode()};
+}
+
+void HostOperations::StorePlacement(const TClientHandler_RX_Thrd* connection,
+                                    const WindowPlacement& placement) {
+    std::lock_guard guard(book_.WorkStationsLock);
+    for (const std::unique_ptr<TWorkStationInfo>& record : book_.WorkStations) {
+        if (record->ConnectionThread.get() == connection) {
+            record->WindowLeft = placement.left;
+            record->WindowTop = placement.top;
+            record->WindowWidth = placement.width;
+            record->WindowHeight = placement.height;
+            record->WindowMaximized = placement.maximized;
+            record->WindowStretched = placement.stretched;
+        }
+    }
+}
+
+void HostOperations::ArrangeScreens(ArrangeMode mode) {
+    std::vector<TRemoteScreen_FRM*> windows;
+    for (const auto& [connection, window] : screens_) {
+        if (!window->Closing()) {
+            windows.push_back(window.get());
+        }
+    }
+    ArrangeScreenWindows(windows, mode);
+}
+
+void HostOperations::CloseAllScreens() {
+    std::vector<TRemoteScreen_FRM*> windows;
+    for (const auto& [connection, window] : screens_) {
+        windows.push_back(window.get());
+    }
+    CloseAllScreenWindows(windows);
 }
 
 void HostOperations::UpdateWindowActions() {

@@ -18,12 +18,13 @@
 #include <string>
 
 #include "admin/addressbook/address_book.h"
-#include "admin/app/screen_window.h"
 #include "admin/connection/client_handler.h"
 #include "admin/connection/connection_owner.h"
 #include "admin/keys/key_wait_list.h"
 #include "admin/keys/master_key.h"
 #include "admin/messages/lingvo_lib.h"
+#include "admin/remote_screen/arrange_windows.h"
+#include "admin/remote_screen_ui/remote_screen_form.h"
 #include "admin/settings/timeout_setting.h"
 #include "admin/ui/main_window.h"
 
@@ -68,6 +69,10 @@ class HostOperations : public QObject, public ConnectionOwner {
     // Whether a Host's screen window is open, and how, for a double-click.
     ScreenWindowState ScreenWindowOf(int row);
 
+    // The Window menu: tile or cascade the screen windows, or close them all.
+    void ArrangeScreens(ArrangeMode mode);
+    void CloseAllScreens();
+
     // Ends every lookup, attempt and connection (the program is closing).
     void Shutdown();
 
@@ -95,6 +100,7 @@ class HostOperations : public QObject, public ConnectionOwner {
     void ShowConnectionCount();
     void ApplyBookChanges(const ListChanges& changes);
     bool Usable(const TWorkStationInfo& record) const;
+    void StorePlacement(const TClientHandler_RX_Thrd* connection, const WindowPlacement& placement);
 
     AddressBook& book_;
     MainWindow& window_;
@@ -102,7 +108,7 @@ class HostOperations : public QObject, public ConnectionOwner {
     std::map<int, std::unique_ptr<QSocketNotifier>> attempts_;  // socket -> its watcher
     ConsoleShared shared_;
     // The screen windows, one per connection that has one.
-    std::map<const TClientHandler_RX_Thrd*, std::unique_ptr<ScreenWindow>> screens_;
+    std::map<const TClientHandler_RX_Thrd*, std::unique_ptr<TRemoteScreen_FRM>> screens_;
     int connection_count_ = 0;
 };
 

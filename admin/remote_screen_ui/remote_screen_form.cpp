@@ -66,10 +66,12 @@ QRect RectOf(const WindowRect& rect) {
 
 }  // namespace
 
-TRemoteScreen_FRM::TRemoteScreen_FRM(ScreenLink& link, RemoteScreenHost host, QWidget* parent)
+TRemoteScreen_FRM::TRemoteScreen_FRM(std::unique_ptr<ScreenLink> link, RemoteScreenHost host,
+                                     QWidget* parent)
     : QWidget(parent, Qt::Window),
       host_(std::move(host)),
-      session_(link),
+      link_(std::move(link)),
+      session_(*link_),
       horizontal_scroll_bar_(new QScrollBar(Qt::Horizontal, this)),
       vertical_scroll_bar_(new QScrollBar(Qt::Vertical, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,7 +106,9 @@ bool TRemoteScreen_FRM::ApplyBand(const protocol::ScreenUpdateGeometry& geometry
     }
     const DecodeResult result = decoder_.Apply(geometry, payload, frame_);
     if (!result.applied) {
-        close();
+        // Closed once the connection has taken the refusal: closing detaches
+        // the screen, which must not happen while the band is being applied.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
     LayOut();

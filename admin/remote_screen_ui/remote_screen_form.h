@@ -7,7 +7,8 @@
 // decisions are RemoteScreenSession's and screen_geometry's; this class
 // only wires Qt's events to them and applies what they return.
 //
-//   auto* window = new TRemoteScreen_FRM(link, {"lab-3", host_facts, stored_placement});
+//   auto* window = new TRemoteScreen_FRM(std::make_unique<ConnectionScreenLink>(connection),
+//                                         {"lab-3", host_facts, stored_placement});
 //   window->Open(/*control=*/true);    // then StartScreen
 //   window->ApplyBand(geometry, payload);  // on this thread, for each ScreenUpdate
 #pragma once
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -37,7 +39,8 @@ class TRemoteScreen_FRM : public QWidget {
     Q_OBJECT
 
   public:
-    TRemoteScreen_FRM(ScreenLink& link, RemoteScreenHost host, QWidget* parent = nullptr);
+    TRemoteScreen_FRM(std::unique_ptr<ScreenLink> link, RemoteScreenHost host,
+                      QWidget* parent = nullptr);
     ~TRemoteScreen_FRM() override;
 
     // The Host operations open or re-show the window in a mode.
@@ -100,6 +103,7 @@ class TRemoteScreen_FRM : public QWidget {
     void Tick();
 
     RemoteScreenHost host_;
+    std::unique_ptr<ScreenLink> link_;
     RemoteScreenSession session_;
     FrameBuffer frame_;
     ScreenDecoder decoder_;

@@ -54,8 +54,9 @@ class RemoteScreenForm : public ::testing::Test {
         return batches.empty() ? std::vector<InputRecord>{} : batches.back();
     }
 
-    RecordingScreenLink link;
-    TRemoteScreen_FRM window{link, {"lab-3", {2, false}, {}}};
+    std::unique_ptr<RecordingScreenLink> owned_link = std::make_unique<RecordingScreenLink>();
+    RecordingScreenLink& link = *owned_link;
+    TRemoteScreen_FRM window{std::move(owned_link), {"lab-3", {2, false}, {}}};
 };
 
 TEST_F(RemoteScreenForm, FirstImageShowsTheWholeScreenAndStartsControl) {
@@ -116,6 +117,7 @@ TEST_F(RemoteScreenForm, DamagedBandClosesTheWindow) {
     const protocol::ScreenUpdateGeometry geometry{0, 0, 8, 8, kRemoteWidth, kRemoteHeight, 3};
     const std::vector<uint8_t> garbage{1, 2, 3, 4};
     EXPECT_FALSE(window.ApplyBand(geometry, garbage));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window.Closing());
 }
 
