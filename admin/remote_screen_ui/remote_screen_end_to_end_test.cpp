@@ -1,0 +1,69 @@
+// The screen window in the real qvn_admin program against a real qvn_host on
+// the test display: the picture arrives, control mode starts with it, closing
+// keeps the connection, and the next window of the Host takes the placement
+// the closed one left.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+
+#include "admin/app/admin_program.h"
+#include "admin/app/testing/admin_test_world.h"
+#include "admin/remote_screen_ui/remote_screen_form.h"
+
+namespace qvn::admin::testing {
+namespace {
+
+constexpr int kFirstHost = kFirstHostRow;
+
+TRemoteScreen_FRM* OpenScreenWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<TRemoteScreen_FRM*>(widget);
+        if (window != nullptr && !window->Closing()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+TEST(RemoteScreenEndToEnd, ControlWindowShowsTheHostsScreenAndClosingKeepsTheConnection) {
+    HostUnderTest host;
+    AdminFolders folders({{"lab-1", "127.0.0.1", host.Port()}});
+    AdminProgram program;
+    ASSERT_EQ(program.Start(), 0);
+    DoubleClickRow(program.Window(), kFirstHost);
+    ASSERT_TRUE(
+        WaitUntil([&] { return program.Window().Grid()->StateText(kFirstHost) == "Connected"; }));
+
+    program.Window().Grid()->selectRow(kFirstHost);
+    program.Window().Action(MainAction::FullControl)->trigger();
+    const QSize display = QGuiApplication::primaryScreen()->size();
+    ASSERT_TRUE(WaitUntil([&] {
+        TRemoteScreen_FRM* window = OpenScreenWindow();
+        return window != nullptr && window->isVisible() &&
+               window->Frame().Width() == display.width() &&
+               window->Frame().Height() == display.height() && window->Session().ControlActive();
+    }));
+    TRemoteScreen_FRM* window = OpenScreenWindow();
+    EXPECT_TRUE(window->windowTitle().startsWith("lab-1 [Control mode]"));
+    window->resize(window->width() - 40, window->height() - 30);
+    ASSERT_TRUE(WaitUntil([&] { return window->width() == display.width() - 40; }));
+    const WindowPlacement left_behind = window->Placement();
+
+    window->close();
+    ASSERT_TRUE(WaitUntil([&] { return OpenScreenWindow() == nullptr; }));
+    EXPECT_EQ(program.Window().Grid()->StateText(kFirstHost), "Connected");
+
+    program.Window().Action(MainAction::ViewScreen)->trigger();
+    ASSERT_TRUE(WaitUntil([&] {
+        TRemoteScreen_FRM* reopened = OpenScreenWindow();
+        return reopened != nullptr && reopened->isVisible();
+    }));
+    TRemoteScreen_FRM* reopened = OpenScreenWindow();
+    EXPECT_TRUE(reopened->windowTitle().startsWith("lab-1 [View mode]"));
+    EXPECT_EQ(reopened->frameGeometry().width(), left_behind.width);
+    EXPECT_EQ(reopened->frameGeometry().height(), left_behind.height);
+}
+
+}  // namespace
+}  // namespace qvn::admin::testing
