@@ -1,7 +1,7 @@
 // The screen window in the real qvn_admin program against a real qvn_host on
-// the test display: the picture arrives, control mode starts with it, closing
-// keeps the connection, and the next window of the Host takes the placement
-// the closed one left.
+// the test display: the picture arrives, control mode starts with it, View
+// switches the open window at once, closing keeps the connection, and the
+// next window of the Host takes the placement the closed one left.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,7 +26,7 @@ TRemoteScreen_FRM* OpenScreenWindow() {
     return nullptr;
 }
 
-TEST(RemoteScreenEndToEnd, ControlWindowShowsTheHostsScreenAndClosingKeepsTheConnection) {
+TEST(RemoteScreenEndToEnd, ControlViewCloseAndReopen) {
     HostUnderTest host;
     AdminFolders folders({{"lab-1", "127.0.0.1", host.Port()}});
     AdminProgram program;
@@ -46,6 +46,11 @@ TEST(RemoteScreenEndToEnd, ControlWindowShowsTheHostsScreenAndClosingKeepsTheCon
     }));
     TRemoteScreen_FRM* window = OpenScreenWindow();
     EXPECT_TRUE(window->windowTitle().startsWith("lab-1 [Control mode]"));
+    // View after Control switches the open window at once.
+    program.Window().Action(MainAction::ViewScreen)->trigger();
+    EXPECT_EQ(OpenScreenWindow(), window);
+    EXPECT_TRUE(window->windowTitle().startsWith("lab-1 [View mode]"));
+    EXPECT_FALSE(window->Session().ControlActive());
     window->resize(window->width() - 40, window->height() - 30);
     ASSERT_TRUE(WaitUntil([&] { return window->width() == display.width() - 40; }));
     const WindowPlacement left_behind = window->Placement();
