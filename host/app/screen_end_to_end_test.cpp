@@ -3,6 +3,7 @@
 // wiring (header geometry, encipherment at both security levels, depth
 // changes, the injector on the connection); the cores have tests of their own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -135,22 +136,27 @@ TEST_F(ScreenEndToEndTest, OnePixelGivesOneRowAndAQuietScreenNothing) {
 // A Host started before its display (a service at boot) streams the screen
 // once the display is there, and again after it went away and came back.
 TEST_F(ScreenEndToEndTest, ADisplayThatAppearsAfterTheHostIsStreamed) {
-    display_ = screen::TestDisplay::Start(1024, 768);
-    ASSERT_TRUE(display_) << "Xvfb did not start";
-    display_->StopServer();
+    const int number = 300 + int(getpid() % 600);
+    setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
     host_ = std::make_unique<ScreenTestHost>(QVN_BIN_DIR, 0);
     ASSERT_TRUE(host_->Listening()) << host_->StandardError();
     console_ = ScreenConsole::Open(host_->Port(), host_->ConsoleKey());
     ASSERT_TRUE(console_);
     ASSERT_TRUE(console_->StartScreen());
+    // One depth for every run, so that late bands of one run cannot be taken
+    // for the next one's.
+    ASSERT_TRUE(console_->SetColorDepth(3));
     EXPECT_TRUE(console_->StaysQuiet(300));
-    for (const char* round : {"appears", "comes back"}) {
-        SCOPED_TRACE(round);
-        console_->StartNewPicture();
-        ASSERT_TRUE(display_->RestartServer());
-        DrawPicture(*display_);
-        ASSERT_NE(ReceiveFirstPass(), 0);
-    }
+
+    display_ = screen::TestDisplay::StartOn(number, 1024, 768);
+    ASSERT_TRUE(display_) << "Xvfb did not start";
+    DrawPicture(*display_);
+    ASSERT_EQ(ReceiveFirstPass(), 32);
+
+    console_->StartNewPicture();
+    ASSERT_TRUE(display_->RestartServer());
+    DrawPicture(*display_);
+    ASSERT_EQ(ReceiveFirstPass(), 32);
 }
 
 TEST_F(ScreenEndToEndTest, InputFromTheConsoleReachesTheDisplay) {

@@ -80,8 +80,13 @@ std::string SpawnServer(const std::string& display, int width, int height, pid_t
 }  // namespace
 
 std::unique_ptr<TestDisplay> TestDisplay::Start(int width, int height) {
+    return StartOn(-1, width, height);
+}
+
+std::unique_ptr<TestDisplay> TestDisplay::StartOn(int display_number, int width, int height) {
     pid_t server = 0;
-    const std::string number = SpawnServer("", width, height, &server);
+    const std::string number = SpawnServer(
+        display_number < 0 ? "" : ":" + std::to_string(display_number), width, height, &server);
     if (server == 0) {
         return nullptr;
     }

@@ -20,6 +20,9 @@ class TestDisplay {
   public:
     // Empty when Xvfb cannot be started. The server's screen has depth 24.
     static std::unique_ptr<TestDisplay> Start(int width, int height);
+    // The same on display ":number" (tests pick one far above those that
+    // the servers of other tests take, the lowest free ones).
+    static std::unique_ptr<TestDisplay> StartOn(int number, int width, int height);
     ~TestDisplay();
 
     TestDisplay(const TestDisplay&) = delete;
