@@ -16,6 +16,16 @@ namespace {
 
 using protocol::MainMessageKind;
 
+// The placement the Host's next window starts with (memory only).
+void KeepPlacement(TWorkStationInfo& record, const WindowPlacement& placement) {
+    record.WindowLeft = placement.left;
+    record.WindowTop = placement.top;
+    record.WindowWidth = placement.width;
+    record.WindowHeight = placement.height;
+    record.WindowMaximized = placement.maximized;
+    record.WindowStretched = placement.stretched;
+}
+
 constexpr uint8_t kPlatformWin9x = 1;
 
 // Posts each waiting band to the owner's thread, where the window decodes it.
@@ -123,7 +133,15 @@ void HostOperations::ConnectionsEnded() {
                                                               {record.DisplayName})),
                                        MainMessageKind::Notice);
             }
-            screens_.erase(record.ConnectionThread.get());
+            // A window that goes with its connection leaves its placement,
+            // as a closed one does.
+            const auto screen = screens_.find(record.ConnectionThread.get());
+            if (screen != screens_.end()) {
+                if (!screen->second->Closing()) {
+                    KeepPlacement(record, screen->second->Placement());
+                }
+                screens_.erase(screen);
+            }
             ended.push_back(std::move(record.ConnectionThread));
             record.Socket = -1;
             record.State = HostState::Disconnected;
@@ -256,12 +274,7 @@ void HostOperations::StorePlacement(const TClientHandler_RX_Thrd* connection,
     std::lock_guard guard(book_.WorkStationsLock);
     for (const std::unique_ptr<TWorkStationInfo>& record : book_.WorkStations) {
         if (record->ConnectionThread.get() == connection) {
-            record->WindowLeft = placement.left;
-            record->WindowTop = placement.top;
-            record->WindowWidth = placement.width;
-            record->WindowHeight = placement.height;
-            record->WindowMaximized = placement.maximized;
-            record->WindowStretched = placement.stretched;
+            KeepPlacement(*record, placement);
         }
     }
 }
