@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "common/crypto_lib/crypto_lib.h"
 #include "host/app/host_process_fixture.h"
+#include "host/connection/authentication_lockout.h"
 
 namespace qvn::host {
 namespace {
@@ -356,6 +358,14 @@ TEST_F(HostProcessTest, AnAddressThatKeepsFailingIsBlockedForAWhile) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), blocking), 1) << Log();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Resident memory of a process in kB, from /proc; -1 when unknown.
 long ResidentKilobytes(pid_t process) {
     std::istringstream status(ReadFile("/proc/" + std::to_string(process) + "/status"));
@@ -388,6 +398,69 @@ TEST_F(HostProcessTest, AFloodOfUnfinishedResponsesLeavesTheMemoryAlone) {
     };
     EXPECT_TRUE(Eventually([&] { return refusals() == consoles.size(); })) << refusals();
     EXPECT_LT(ResidentKilobytes(host->Process()) - before, 8 * 1024);
+}
+
+TEST_F(HostProcessTest, AFloodOfWrongKeysFromManyAddressesKeepsTheMemoryBounded) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine";
+    }
+    settings_.SecurityKey_Use = true;
+    settings_.RSA_PublicKey = crypto_lib::RSAKeyStringFromText("host key", true);
+    auto host = StartHost();
+    // One enciphered digest that matches no Challenge serves every attempt.
+    const std::array<uint8_t, crypto_lib::kDigestOctets> wrong_digest{0x5A};
+    std::array<uint8_t, 256> block{};
+    const int32_t block_length = crypto_lib::RSAEncryptBuffer(
+        wrong_digest, block, crypto_lib::RSAKeyStringFromText("host key", false));
+    ASSERT_GT(block_length, 0);
+    const std::vector<uint8_t> response(block.begin(), block.begin() + block_length);
+    // Attempt n comes from 127.1.(n / 250).(n % 250 + 1): every address is new.
+    const auto attempt = [&](int n) {
+        const std::string source =
+            "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
+        auto console = TestConsole::Connect(uint16_t(settings_.TCPPortNumber), source.c_str());
+        if (!console) {
+            return false;
+        }
+        console->ResetOnClose();
+        if (!console->SendHello()) {
+            return false;
+        }
+        protocol::ReadEvent challenge = console->Receive();
+        if (challenge.status != protocol::ReadStatus::MessageReceived) {
+            return false;
+        }
+        console->DecipherPayload(challenge.message.payload);
+        return console->Send(protocol::kTypeResponse, response) &&
+               console->ReceiveControlFrame() == ControlFrame::CloseNotice;
+    };
+    // Several consoles at a time; each worker takes the next attempt.
+    const auto flood = [&](int first, int end) {
+        std::atomic<int> next{first};
+        std::atomic<int> mismatches{0};
+        std::vector<std::thread> workers;
+        for (int worker = 0; worker < 8; ++worker) {
+            workers.emplace_back([&] {
+                for (int n = next++; n < end; n = next++) {
+                    mismatches += attempt(n) ? 1 : 0;
+                }
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        return mismatches.load();
+    };
+    // The table holds 4096 addresses of about 120 octets each; a full
+    // table must not grow, and 5000 more new addresses would add ~0.5 MB.
+    const long before = ResidentKilobytes(host->Process());
+    ASSERT_EQ(flood(0, 5000), 5000);
+    const long full = ResidentKilobytes(host->Process());
+    ASSERT_EQ(flood(5000, 10000), 5000);
+    const long after = ResidentKilobytes(host->Process());
+    EXPECT_LT(after - full, 256) << before << " " << full << " " << after;
+    // Threads, their stacks and the allocator's arenas settle within a few MB.
+    EXPECT_LT(after - before, long(kMostLockoutAddresses) * 256 / 1024 + 4096);
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ class TestConsole {
 
     int Socket() const { return socket_.get(); }
 
+    // Closing then resets the connection and leaves no TIME_WAIT behind:
+    // thousands of bound source ports would otherwise keep other tests'
+    // Hosts from binding the ports they picked.
+    void ResetOnClose() {
+        const linger reset{1, 0};
+        setsockopt(socket_.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+
     // Deciphers a received payload that the Host enciphered; every such
     // payload must pass here, in order, or the next header fails its check.
     void DecipherPayload(std::span<uint8_t> payload) { reader_.DecipherPayload(payload); }
