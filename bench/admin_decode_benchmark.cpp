@@ -1,7 +1,7 @@
 // Screen decoding in the Admin: one full 1920 x 1080 update at 32 bits,
-// decoded straight into the frame, against zlib alone inflating the same
-// stream plus one memory copy of the frame (the least a decoder that inflates
-// into a bitmap and then copies it could do).
+// decoded into the frame, against zlib alone inflating the same stream plus
+// one memory copy of the frame (the least a zlib decoder that inflates into a
+// bitmap and then copies it could do).
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

@@ -16,6 +16,7 @@ packages=(
   python3 clang-format
   nlohmann-json3-dev
   libpng-dev
+  libdeflate-dev
   debootstrap desktop-file-utils go-md2man gzip librsvg2-bin lintian man-db
 )
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#include <libdeflate.h>
 
 #include "common/little_endian.h"
 #include "common/rgb332.h"
@@ -54,8 +57,12 @@ void ConvertRow(const uint8_t* wire, uint8_t depth_code, int count, uint32_t* fr
             }
             break;
         default:
-            for (int x = 0; x < count; ++x) {
-                frame[x] = LoadLittleEndian<uint32_t>(wire + 4 * x) & 0x00FFFFFF;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(frame, wire, size_t(count) * 4);  // already the frame's layout
+            } else {
+                for (int x = 0; x < count; ++x) {
+                    frame[x] = LoadLittleEndian<uint32_t>(wire + 4 * x);
+                }
             }
             break;
     }
@@ -75,15 +82,14 @@ size_t BandRowStride(int band_width, uint8_t depth_code) {
     return (bits + 31) / 32 * 4;
 }
 
-ScreenDecoder::ScreenDecoder(size_t max_frame_pixels) : max_frame_pixels_(max_frame_pixels) {
-    stream_ready_ = inflateInit(&stream_) == Z_OK;
+void ScreenDecoder::DecompressorDeleter::operator()(libdeflate_decompressor* decompressor) const {
+    libdeflate_free_decompressor(decompressor);
 }
 
-ScreenDecoder::~ScreenDecoder() {
-    if (stream_ready_) {
-        inflateEnd(&stream_);
-    }
-}
+ScreenDecoder::ScreenDecoder(size_t max_frame_pixels)
+    : max_frame_pixels_(max_frame_pixels), decompressor_(libdeflate_alloc_decompressor()) {}
+
+ScreenDecoder::~ScreenDecoder() = default;
 
 DecodeResult ScreenDecoder::Apply(const protocol::ScreenUpdateGeometry& geometry,
                                   std::span<const uint8_t> payload, FrameBuffer& frame) {
@@ -92,84 +98,58 @@ DecodeResult ScreenDecoder::Apply(const protocol::ScreenUpdateGeometry& geometry
         result.failure = DecodeFailure::BadGeometry;
         return result;
     }
-    if (!stream_ready_ || inflateReset(&stream_) != Z_OK) {
-        result.failure = DecodeFailure::InflateFailed;
+    const bool new_size =
+        frame.Width() != geometry.screen_width || frame.Height() != geometry.screen_height;
+    if (new_size) {
+        band_rows_ = {};  // the band buffer follows the screen it serves
+    }
+    const uint8_t depth = geometry.depth_code & 3;
+    const size_t stride = BandRowStride(geometry.band_width, depth);
+    result.failure = Inflate(payload, stride * geometry.band_height);
+    if (result.failure != DecodeFailure::None) {
         return result;
     }
-    if (frame.Width() != geometry.screen_width || frame.Height() != geometry.screen_height) {
+    if (new_size) {
         frame.Resize(geometry.screen_width, geometry.screen_height);
         result.frame_resized = true;
     }
-    stream_.next_in = const_cast<Bytef*>(payload.data());
-    stream_.avail_in = static_cast<uInt>(payload.size());
-    stream_ended_ = false;
-
-    const uint8_t depth = geometry.depth_code & 3;
-    const size_t stride = BandRowStride(geometry.band_width, depth);
     const int visible_width =
         std::max(0, std::min<int>(geometry.x + geometry.band_width, frame.Width()) - geometry.x);
-    const bool whole_rows = depth == 3 && visible_width == geometry.band_width;
-    if (scratch_row_.size() < stride) {
-        scratch_row_.resize(stride);
-    }
-    // Stream order is bottom row first.
-    for (int row = geometry.band_height - 1; row >= 0; --row) {
-        const int y = geometry.y + row;
-        const bool visible = y < frame.Height() && visible_width > 0;
-        uint8_t* target = visible && whole_rows
-                              ? reinterpret_cast<uint8_t*>(frame.Row(y) + geometry.x)
-                              : scratch_row_.data();
-        if (!InflateInto(target, stride, result.failure)) {
-            return result;
-        }
-        if (visible && !whole_rows) {
-            ConvertRow(scratch_row_.data(), depth, visible_width, frame.Row(y) + geometry.x);
-        }
-    }
-    if (!StreamEndsHere(result.failure)) {
-        return result;
-    }
-    result.applied = true;
     const int visible_height =
         std::max(0, std::min<int>(geometry.y + geometry.band_height, frame.Height()) - geometry.y);
+    // The band's rows are stored bottom row first.
+    const uint8_t* bottom_row = band_rows_.data() + stride * (geometry.band_height - 1);
+    for (int row = 0; row < visible_height && visible_width > 0; ++row) {
+        ConvertRow(bottom_row - stride * row, depth, visible_width,
+                   frame.Row(geometry.y + row) + geometry.x);
+    }
+    result.applied = true;
     if (visible_width > 0 && visible_height > 0) {
         result.changed = {geometry.x, geometry.y, visible_width, visible_height};
     }
     return result;
 }
 
-bool ScreenDecoder::InflateInto(uint8_t* destination, size_t length, DecodeFailure& failure) {
-    stream_.next_out = destination;
-    stream_.avail_out = static_cast<uInt>(length);
-    while (stream_.avail_out > 0) {
-        if (stream_ended_) {
-            failure = DecodeFailure::LengthMismatch;  // the stream ended short
-            return false;
-        }
-        const int status = inflate(&stream_, Z_NO_FLUSH);
-        if (status == Z_STREAM_END) {
-            stream_ended_ = true;
-        } else if (status != Z_OK) {
-            failure = DecodeFailure::InflateFailed;  // damaged, or cut off
-            return false;
-        }
+DecodeFailure ScreenDecoder::Inflate(std::span<const uint8_t> payload, size_t length) {
+    if (!decompressor_) {
+        return DecodeFailure::InflateFailed;
     }
-    return true;
-}
-
-bool ScreenDecoder::StreamEndsHere(DecodeFailure& failure) {
-    if (stream_ended_) {
-        return true;
+    if (band_rows_.size() < length || band_rows_.empty()) {
+        band_rows_.resize(std::max<size_t>(length, 1));
     }
-    uint8_t probe = 0;
-    stream_.next_out = &probe;
-    stream_.avail_out = 1;
-    const int status = inflate(&stream_, Z_NO_FLUSH);
-    if (status == Z_STREAM_END && stream_.avail_out == 1) {
-        return true;
+    // libdeflate writes at most `length` octets: a longer stream stops there
+    // as INSUFFICIENT_SPACE, whatever its size claims.
+    size_t inflated = 0;
+    const libdeflate_result status = libdeflate_zlib_decompress(
+        decompressor_.get(), payload.data(), payload.size(), band_rows_.data(), length, &inflated);
+    switch (status) {
+        case LIBDEFLATE_SUCCESS:
+            return inflated == length ? DecodeFailure::None : DecodeFailure::LengthMismatch;
+        case LIBDEFLATE_INSUFFICIENT_SPACE:
+            return DecodeFailure::LengthMismatch;
+        default:
+            return DecodeFailure::InflateFailed;
     }
-    failure = stream_.avail_out == 0 ? DecodeFailure::LengthMismatch : DecodeFailure::InflateFailed;
-    return false;
 }
 
 }  // namespace qvn::admin

@@ -1,24 +1,28 @@
-// Applying one ScreenUpdate to a frame buffer: the band's zlib stream is
-// inflated row by row (bottom row first, each row padded to 4 octets) straight
-// into the frame at 32 bits, through one row of scratch for the other depths
-// and for rows cut by the screen's edge. Nothing is allocated per update but
-// the frame when the remote screen's size changes; a stream that would give
-// more or fewer octets than the band's rows is refused.
+// Applying one ScreenUpdate to a frame buffer: the band's zlib stream (one
+// complete stream per update) is inflated in one call into a band buffer
+// reused across updates, rows bottom first and each padded to 4 octets; the
+// rows are then placed top-down into the frame, converted to 32 bits and cut
+// to the remote screen. Inflating never writes past the band's own size, so a
+// stream that would give more or fewer octets than the band's rows is refused
+// before the frame is touched. Nothing is allocated per update but the frame
+// when the remote screen's size changes and the band buffer when a band is
+// larger than any before on that screen.
 //
 //   ScreenDecoder decoder;  // one per screen, reused for every update
 //   DecodeResult result = decoder.Apply(geometry, payload, frame);
 //   if (!result.applied) { /* "link's synchronization error" d2 */ }
 #pragma once
 
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "admin/screen/frame_buffer.h"
 #include "common/protocol/message_header.h"
+
+struct libdeflate_decompressor;
 
 namespace qvn::admin {
 
@@ -37,7 +41,7 @@ struct ChangedArea {
 enum class DecodeFailure {
     None,
     BadGeometry,     // no screen, a band larger than the screen, or a screen too large
-    InflateFailed,   // not a complete zlib stream
+    InflateFailed,   // not a complete zlib stream, or no decompressor
     LengthMismatch,  // inflated to other than row stride x band height octets
 };
 
@@ -60,22 +64,23 @@ class ScreenDecoder {
     ScreenDecoder& operator=(const ScreenDecoder&) = delete;
 
     // Resizes the frame (white) when the remote screen's size differs, then
-    // writes the band at (x, y), cut to the remote screen. On a failure the
-    // rows written before it stay; the connection ends anyway.
+    // writes the band at (x, y), cut to the remote screen. A damaged band
+    // leaves the frame's pixels as they were.
     DecodeResult Apply(const protocol::ScreenUpdateGeometry& geometry,
                        std::span<const uint8_t> payload, FrameBuffer& frame);
 
   private:
-    // Inflates exactly `length` octets; false with the failure otherwise.
-    bool InflateInto(uint8_t* destination, size_t length, DecodeFailure& failure);
-    // True when the stream ends without a further octet.
-    bool StreamEndsHere(DecodeFailure& failure);
+    struct DecompressorDeleter {
+        void operator()(libdeflate_decompressor* decompressor) const;
+    };
+
+    // Inflates the whole stream into band_rows_, exactly `length` octets.
+    DecodeFailure Inflate(std::span<const uint8_t> payload, size_t length);
 
     const size_t max_frame_pixels_;
-    z_stream stream_{};
-    bool stream_ready_ = false;
-    bool stream_ended_ = false;
-    std::vector<uint8_t> scratch_row_;
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor_;
+    // At most one band of the remote screen: bounded by the screen's size.
+    std::vector<uint8_t> band_rows_;
 };
 
 }  // namespace qvn::admin

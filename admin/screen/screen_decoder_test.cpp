@@ -133,18 +133,30 @@ TEST(ScreenDecoderTest, DamagedUpdatesAreRefused) {
     for (const auto& test : cases) {
         ScreenDecoder decoder;
         FrameBuffer frame;
+        ASSERT_TRUE(decoder.Apply(Band(0, 0, 1, 1, 3), CompressBand({9, 9, 9, 0}), frame).applied);
+        const std::vector<uint32_t> before = frame.Pixels();
         const DecodeResult result = decoder.Apply(test.geometry, test.payload, frame);
         EXPECT_FALSE(result.applied) << test.name;
         EXPECT_EQ(result.failure, test.failure) << test.name;
+        EXPECT_EQ(frame.Pixels(), before) << test.name << ": the frame changed";
     }
 }
 
-TEST(ScreenDecoderTest, ADecoderIsReusedAfterAFailure) {
+TEST(ScreenDecoderTest, ADecoderIsReusedForBandsOfOtherSizesAndAfterAFailure) {
     ScreenDecoder decoder;
     FrameBuffer frame;
+    ASSERT_TRUE(
+        decoder.Apply(Band(0, 0, 4, 4, 3), CompressBand(UniformRows(4, 4, 3, {7, 7, 7, 0})), frame)
+            .applied);
     EXPECT_FALSE(decoder.Apply(Band(0, 0, 1, 1, 3), std::vector<uint8_t>{9, 9, 9}, frame).applied);
-    EXPECT_TRUE(decoder.Apply(Band(0, 0, 1, 1, 3), CompressBand({1, 2, 3, 0}), frame).applied);
-    EXPECT_EQ(frame.Pixel(0, 0), 0x030201u);
+    // A smaller band after a larger one: its rows, bottom first, and nothing
+    // left over from the larger band.
+    const std::vector<uint8_t> rows = {1, 2, 3, 0, 4, 5, 6, 0};
+    ASSERT_TRUE(decoder.Apply(Band(0, 0, 1, 2, 3), CompressBand(rows), frame).applied);
+    EXPECT_EQ(frame.Pixel(0, 0), 0x060504u);
+    EXPECT_EQ(frame.Pixel(0, 1), 0x030201u);
+    EXPECT_EQ(frame.Pixel(1, 0), 0x070707u);
+    EXPECT_EQ(frame.Pixel(0, 2), 0x070707u);
 }
 
 }  // namespace
