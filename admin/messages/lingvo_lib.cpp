@@ -1,9 +1,9 @@
 #include "admin/messages/lingvo_lib.h"
 
-#include <algorithm>
-#include <array>
+#include <iterator>
 #include <utility>
 
+#include "common/platform/socket_error_words.h"
 #include "common/text_format.h"
 
 namespace qvn::admin {
@@ -98,41 +98,6 @@ constexpr bool RowsInIdentifierOrder() {
 }
 static_assert(RowsInIdentifierOrder(), "kAdminTexts must list every AdminText in enum order");
 
-struct SocketErrorWords {
-    int code;
-    std::string_view text;
-};
-
-constexpr SocketErrorWords kSocketErrorWords[] = {
-    {0, "connection was closed by the remote computer"},
-    {10013, "permission denied"},
-    {10024, "too many open sockets"},
-    {10040, "message too long"},
-    {10043, "protocol not supported"},
-    {10044, "socket type not supported"},
-    {10046, "protocol family not supported"},
-    {10047, "address family not supported by protocol family"},
-    {10049, "remote address is not valid"},
-    {10050, "network is down"},
-    {10051, "remote host is unreachable"},
-    {10052, "network dropped connection on reset"},
-    {10053, "data transmission time-out or protocol error"},
-    {10054, "connection was closed by the remote computer"},
-    {10055, "no buffer space available"},
-    {10060, "connection timed out"},
-    {10061, "QVN-Host is not running on the remote computer"},
-    {10064, "remote host is down"},
-    {10065, "no route to host"},
-    {10067, "too many processes"},
-    {10091, "network subsystem is unavailable"},
-    {10092, "winsock.dll version to old"},
-    {11001, "host not found"},
-    {11002, "host not found at this time. Try again later"},
-    {11003, "nonrecoverable error"},
-};
-
-constexpr std::string_view kSomeReason = "some reason";
-
 }  // namespace
 
 std::string_view AdminTextOf(AdminText text) {
@@ -144,10 +109,7 @@ std::string FormatAdminText(AdminText text, std::initializer_list<std::string_vi
 }
 
 std::string_view WinsockErrorText(int code) {
-    const auto* found =
-        std::find_if(std::begin(kSocketErrorWords), std::end(kSocketErrorWords),
-                     [code](const SocketErrorWords& row) { return row.code == code; });
-    return found != std::end(kSocketErrorWords) ? found->text : kSomeReason;
+    return platform::SocketErrorWords(code);
 }
 
 }  // namespace qvn::admin

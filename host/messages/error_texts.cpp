@@ -5,42 +5,17 @@
 #include <iterator>
 #include <utility>
 
+#include "common/platform/socket_error_words.h"
 #include "host/messages/lingvo_lib.h"
 
 namespace qvn::host {
 namespace {
 
-constexpr std::string_view kSomeReason = "some reason";
 constexpr std::string_view kSomeSystemError = "Some system error";
 
-constexpr std::pair<int64_t, std::string_view> kWinsockTexts[] = {
-    {0, "connection was closed by the remote computer"},
-    {10013, "permission denied"},
-    {10024, "too many open sockets"},
-    {10040, "message too long"},
-    {10043, "protocol not supported"},
-    {10044, "socket type not supported"},
-    {10046, "protocol family not supported"},
-    {10047, "address family not supported by protocol family"},
-    {10048, "port %u already in use"},
-    {10049, "remote address is not valid"},
-    {10050, "network is down"},
-    {10051, "remote host is unreachable"},
-    {10052, "network dropped connection on reset"},
-    {10053, "data transmission time-out or protocol error"},
-    {10054, "connection was closed by the remote computer"},
-    {10055, "no buffer space available"},
-    {10060, "connection timed out"},
-    {10061, "QVN-Host is not running on the remote computer"},
-    {10064, "remote host is down"},
-    {10065, "no route to host"},
-    {10067, "too many processes"},
-    {10091, "network subsystem is unavailable"},
-    {10092, "winsock.dll version to old"},
-    {11001, "host not found"},
-    {11002, "host not found at this time. Try again later"},
-    {11003, "nonrecoverable error"},
-};
+// The one socket error whose words the Host adds to the shared ones.
+constexpr int64_t kPortInUse = 10048;
+constexpr std::string_view kPortInUseWords = "port %u already in use";
 
 constexpr std::pair<uint32_t, std::string_view> kServiceTexts[] = {
     {5, "Access Denied"},
@@ -61,7 +36,10 @@ std::string_view Lookup(const std::pair<Code, std::string_view> (&table)[N], Cod
 }  // namespace
 
 std::string WinsockErrorText(int64_t code, uint32_t port) {
-    return FormatText(Lookup(kWinsockTexts, code, kSomeReason), {std::to_string(port)});
+    if (code == kPortInUse) {
+        return FormatText(kPortInUseWords, {std::to_string(port)});
+    }
+    return std::string(platform::SocketErrorWords(code));
 }
 
 std::string WinsockErrorText(std::string_view code_text, uint32_t port) {
@@ -69,7 +47,7 @@ std::string WinsockErrorText(std::string_view code_text, uint32_t port) {
     const char* end = code_text.data() + code_text.size();
     const std::from_chars_result parsed = std::from_chars(code_text.data(), end, code);
     if (code_text.empty() || parsed.ec != std::errc() || parsed.ptr != end) {
-        return std::string(kSomeReason);
+        return std::string(platform::kNoSocketErrorWords);
     }
     return WinsockErrorText(code, port);
 }
