@@ -118,9 +118,10 @@ class HostConsole final : public WatchingConsole {
         return true;
     }
     bool ReceiveUpdate(int64_t limit_ms) override {
+        // Whole units: the read event counts only the octets of its last read.
         const protocol::ReadEvent event = console_->Receive(limit_ms);
-        bytes_ += event.bytes_received;
         if (event.status == protocol::ReadStatus::ControlFrameReceived) {
+            bytes_ += protocol::kMessageHeaderSize;
             if (event.frame == protocol::ControlFrame::Ping) {
                 console_->SendControlFrame(protocol::ControlFrame::Pong);
             }
