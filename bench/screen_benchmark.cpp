@@ -3,8 +3,8 @@
 // frame and the Host's CPU while one console watches a quiet screen; the
 // delay from a change on the X server to its complete band at the console
 // with a 200 x 200 rectangle moving at 30 frames per second, with bytes per
-// second and CPU; tile capture; zlib against libdeflate at level 1 on
-// captured bands. Run through bench/screen_benchmark.sh.
+// second and CPU; tile capture; the Host's compressor against zlib's level 1
+// on captured bands. Run through bench/screen_benchmark.sh.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -19,10 +19,6 @@
 #include "host/screen/band_compressor.h"
 #include "host/screen/test_display.h"
 #include "host/screen/x11_screen_source.h"
-
-#ifdef QVN_HAVE_LIBDEFLATE
-#include <libdeflate.h>
-#endif
 
 namespace qvn::screen {
 namespace {
@@ -295,41 +291,42 @@ void CompressBands(benchmark::State& state, Compress compress) {
     state.counters["ratio"] = static_cast<double>(raw) / static_cast<double>(compressed);
 }
 
-void BM_CompressBandsZlib(benchmark::State& state) {
+// The Host's compressor: libdeflate's fastest level.
+void BM_CompressBands(benchmark::State& state) {
     BandCompressor compressor;
     CompressBands(state, [&](const uint8_t* band, size_t size) {
         return compressor.Compress(band, size)->size();
     });
 }
-BENCHMARK(BM_CompressBandsZlib)->ArgName("depth")->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompressBands)->ArgName("depth")->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
-#ifdef QVN_HAVE_LIBDEFLATE
-// libdeflate's level 1: one compressor, a complete zlib stream per band.
-class LibdeflateCompressor {
+// zlib's level 1 for comparison: one stream object, reset for every band.
+class ZlibCompressor {
   public:
-    LibdeflateCompressor() : compressor_(libdeflate_alloc_compressor(1)) {}
-    ~LibdeflateCompressor() { libdeflate_free_compressor(compressor_); }
+    ZlibCompressor() { deflateInit(&stream_, Z_BEST_SPEED); }
+    ~ZlibCompressor() { deflateEnd(&stream_); }
     size_t Compress(const uint8_t* band, size_t size) {
-        output_.resize(libdeflate_zlib_compress_bound(compressor_, size));
-        return libdeflate_zlib_compress(compressor_, band, size, output_.data(), output_.size());
+        output_.resize(deflateBound(&stream_, static_cast<uLong>(size)));
+        deflateReset(&stream_);
+        stream_.next_in = const_cast<Bytef*>(band);
+        stream_.avail_in = static_cast<uInt>(size);
+        stream_.next_out = output_.data();
+        stream_.avail_out = static_cast<uInt>(output_.size());
+        deflate(&stream_, Z_FINISH);
+        return stream_.total_out;
     }
 
   private:
-    libdeflate_compressor* compressor_;
+    z_stream stream_{};
     std::vector<uint8_t> output_;
 };
 
-void BM_CompressBandsLibdeflate(benchmark::State& state) {
-    LibdeflateCompressor compressor;
+void BM_CompressBandsZlib(benchmark::State& state) {
+    ZlibCompressor compressor;
     CompressBands(
         state, [&](const uint8_t* band, size_t size) { return compressor.Compress(band, size); });
 }
-BENCHMARK(BM_CompressBandsLibdeflate)
-    ->ArgName("depth")
-    ->Arg(16)
-    ->Arg(32)
-    ->Unit(benchmark::kMillisecond);
-#endif
+BENCHMARK(BM_CompressBandsZlib)->ArgName("depth")->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qvn::screen

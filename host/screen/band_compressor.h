@@ -1,6 +1,8 @@
-// Compresses screen bands: each band becomes one complete zlib stream at
-// level 1 (header and Adler-32 trailer included). One compressor serves a
-// scanner for its whole life and is reset for every band.
+// Compresses screen bands: each band becomes one complete zlib stream
+// (header and Adler-32 trailer included) at the fastest level, which any
+// inflater reads. libdeflate's fastest level compresses screen content about
+// as well as zlib's level 1 in a third of the time or less. One compressor
+// serves a scanner for its whole life.
 //
 //   qvn::screen::BandCompressor compressor;
 //   std::optional<std::span<const uint8_t>> payload = compressor.Compress(band, size);
@@ -8,11 +10,12 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <zlib.h>
 
 #include <optional>
 #include <span>
 #include <vector>
+
+struct libdeflate_compressor;
 
 namespace qvn::screen {
 
@@ -24,12 +27,11 @@ class BandCompressor {
     BandCompressor(const BandCompressor&) = delete;
     BandCompressor& operator=(const BandCompressor&) = delete;
 
-    // The stream, valid until the next call; empty when zlib fails.
+    // The stream, valid until the next call; empty when compression fails.
     std::optional<std::span<const uint8_t>> Compress(const uint8_t* band, size_t size);
 
   private:
-    z_stream stream_{};
-    bool initialised_ = false;
+    libdeflate_compressor* compressor_;
     std::vector<uint8_t> output_;
 };
 
