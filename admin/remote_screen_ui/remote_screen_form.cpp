@@ -423,7 +423,12 @@ void TRemoteScreen_FRM::ShowMenu() {
                           ? QPoint(0, 0)
                           : QPoint(std::max(outer.left(), 0),
                                    outer.top() + (outer.height() - height()) - kMenuLift);
+    // A keyboard grab would take the keys before the open menu does.
+    menu_open_ = true;
+    UpdateKeyboardGrab();
     const std::optional<int> chosen = ChooseFromScreenMenu(this, at, host_.facts, session_.Modes());
+    menu_open_ = false;
+    UpdateKeyboardGrab();
     if (chosen) {
         ApplyEffect(session_.RunMenuItem(*chosen, host_.facts));
     }
@@ -436,7 +441,7 @@ void TRemoteScreen_FRM::ShowModes() {
 }
 
 void TRemoteScreen_FRM::UpdateKeyboardGrab() {
-    const bool wanted = isActiveWindow() && session_.ControlActive() && !Closing();
+    const bool wanted = isActiveWindow() && session_.ControlActive() && !Closing() && !menu_open_;
     if (wanted == keyboard_grabbed_) {
         return;
     }

@@ -113,6 +113,7 @@ class TRemoteScreen_FRM : public QWidget {
     bool laid_out_ = false;
     Size laid_out_remote_;
     bool keyboard_grabbed_ = false;
+    bool menu_open_ = false;
 };
 
 }  // namespace qvn::admin
