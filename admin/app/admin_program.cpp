@@ -133,6 +133,15 @@ void AdminProgram::ConnectActions() {
        [&operations] { operations.ArrangeScreens(ArrangeMode::TileVertically); });
     on(MainAction::Cascade, [&operations] { operations.ArrangeScreens(ArrangeMode::Cascade); });
     on(MainAction::CloseAll, [&operations] { operations.CloseAllScreens(); });
+    on(MainAction::Overview, [this, &operations] {
+        operations.ShowOverview(settings_.OverviewZoom.value_or(kDefaultThumbnailWidth));
+    });
+    connect(&operations, &HostOperations::OverviewZoomChanged, this, [this](int zoom) {
+        settings_.OverviewZoom = zoom;
+        if (WriteOverviewZoom(ini_path_, zoom) != 0) {
+            ShowSaveErrorFor(ini_path_);
+        }
+    });
     on(MainAction::AddHost, [this] { AddHost(); });
     on(MainAction::PropertiesHost, [this] { EditHost(); });
     on(MainAction::DeleteHost, [this] { DeleteHosts(); });
@@ -338,6 +347,7 @@ void AdminProgram::DeleteHosts() {
     for (size_t index : changes.removed) {
         grid.RemoveHost(static_cast<int>(index) + kFirstHostRow);
     }
+    operations_->UpdateOverview();  // the rows below moved up
     if (!SaveAddressBook(book_path_, book_.WorkStations)) {
         ShowSaveErrorFor(book_path_);
     }

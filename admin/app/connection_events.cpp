@@ -106,6 +106,7 @@ void HostOperations::ConnectionsReady() {
             ++connection_count_;
             ShowConnectionCount();
         }
+        UpdateOverview();
     }
     RefreshWindow();
 }
@@ -142,6 +143,7 @@ void HostOperations::ConnectionsEnded() {
                 }
                 screens_.erase(screen);
             }
+            streams_.erase(record.ConnectionThread.get());
             ended.push_back(std::move(record.ConnectionThread));
             record.Socket = -1;
             record.State = HostState::Disconnected;
@@ -152,6 +154,8 @@ void HostOperations::ConnectionsEnded() {
         }
         changes = ApplyPendingChanges(book_.WorkStations);
         ApplyBookChanges(changes);
+        // Before the event loop could draw a tile whose frame has gone.
+        UpdateOverview();
     }
     for (auto& connection : ended) {
         connection->Destroy();
@@ -206,18 +210,20 @@ void HostOperations::ShowHostScreen(int row, ScreenMode mode) {
     if (found == screens_.end() || found->second->Closing()) {
         const TWorkStationInfo& record = *book_.WorkStations[index];
         const ConnectionFacts facts = connection.Facts();
+        SharedScreenStream& stream = StreamOf(connection);
         auto window = std::make_unique<TRemoteScreen_FRM>(
-            std::make_unique<ConnectionScreenLink>(connection),
-            RemoteScreenHost{
-                connection.DisplayName(),
-                {facts.HostPlatform, facts.HostIsService != 0},
-                {record.WindowLeft, record.WindowTop, record.WindowWidth, record.WindowHeight,
-                 record.WindowMaximized, record.WindowStretched}});
+            std::make_unique<WindowStreamLink>(*streams_[&connection].link, stream),
+            RemoteScreenHost{connection.DisplayName(),
+                             {facts.HostPlatform, facts.HostIsService != 0},
+                             {record.WindowLeft, record.WindowTop, record.WindowWidth,
+                              record.WindowHeight, record.WindowMaximized, record.WindowStretched}},
+            &stream.Frame());
         window->Open(control);
         connect(window.get(), &TRemoteScreen_FRM::Closed, this,
                 [this, closing = &connection](const WindowPlacement& placement) {
+                    // The window's StopScreen has left the stream by now.
                     StorePlacement(closing, placement);
-                    closing->CloseScreen();
+                    EndStreamIfUnused(*closing);
                     // The window goes once its close has returned; a window
                     // opened meanwhile for the Host stays.
                     QMetaObject::invokeMethod(
@@ -231,19 +237,11 @@ void HostOperations::ShowHostScreen(int row, ScreenMode mode) {
                         },
                         Qt::QueuedConnection);
                 });
+        TRemoteScreen_FRM& shown = *window;
         screens_[&connection] = std::move(window);
-        connection.AttachScreen(
-            std::make_shared<PostingScreenSink>(*this, [this, key = &connection] {
-                const auto window = screens_.find(key);
-                if (window != screens_.end()) {
-                    TRemoteScreen_FRM& screen = *window->second;
-                    key->ApplyPendingScreenUpdate(
-                        [&screen](const protocol::ScreenUpdateGeometry& geometry,
-                                  std::span<const uint8_t> payload) {
-                            return screen.ApplyBand(geometry, payload);
-                        });
-                }
-            }));
+        stream.Join(ScreenUser::Window);
+        // The overview may have the picture already; a quiet screen sends no band.
+        shown.FrameChanged({0, 0, stream.Frame().Width(), stream.Frame().Height()});
     } else {
         found->second->Open(control);
         if (found->second->isVisible()) {
@@ -253,7 +251,56 @@ void HostOperations::ShowHostScreen(int row, ScreenMode mode) {
         }
     }
     UpdateWindowActions();
-    connection.SendCommand(protocol::kTypeStartScreen);
+}
+
+SharedScreenStream& HostOperations::StreamOf(TClientHandler_RX_Thrd& connection) {
+    HostStream& entry = streams_[&connection];
+    if (!entry.stream) {
+        entry.link = std::make_unique<ConnectionScreenLink>(connection);
+        entry.stream = std::make_unique<SharedScreenStream>(*entry.link);
+    }
+    if (!entry.stream->Streaming()) {
+        connection.AttachScreen(std::make_shared<PostingScreenSink>(
+            *this, [this, key = &connection] { ApplyScreenBand(key); }));
+    }
+    return *entry.stream;
+}
+
+void HostOperations::EndStreamIfUnused(TClientHandler_RX_Thrd& connection) {
+    const auto found = streams_.find(&connection);
+    if (found == streams_.end() || !found->second.stream->Streaming()) {
+        connection.CloseScreen();
+    }
+}
+
+void HostOperations::ApplyScreenBand(TClientHandler_RX_Thrd* connection) {
+    const auto found = streams_.find(connection);
+    if (found == streams_.end()) {
+        return;
+    }
+    SharedScreenStream& stream = *found->second.stream;
+    connection->ApplyPendingScreenUpdate(
+        [&](const protocol::ScreenUpdateGeometry& geometry, std::span<const uint8_t> payload) {
+            const DecodeResult result = stream.Apply(geometry, payload);
+            const auto window = screens_.find(connection);
+            if (!result.applied) {
+                // Closed once the connection has taken the refusal: closing
+                // detaches the screen, which must not happen while the band is
+                // being applied.
+                if (window != screens_.end()) {
+                    QMetaObject::invokeMethod(window->second.get(), &QWidget::close,
+                                              Qt::QueuedConnection);
+                }
+                return false;
+            }
+            if (window != screens_.end()) {
+                window->second->FrameChanged(result.changed);
+            }
+            if (overview_) {
+                overview_->FrameChanged(connection);
+            }
+            return true;
+        });
 }
 
 ScreenWindowState HostOperations::ScreenWindowOf(int row) {

@@ -286,6 +286,8 @@ void HostOperations::Shutdown() {
         }
     }
     screens_.clear();
+    overview_.reset();
+    streams_.clear();
     // A connection's thread is joined without the lock: it may be waiting for it.
     for (auto& connection : connections) {
         connection->Destroy();

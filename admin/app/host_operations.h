@@ -23,7 +23,10 @@
 #include "admin/keys/key_wait_list.h"
 #include "admin/keys/master_key.h"
 #include "admin/messages/lingvo_lib.h"
+#include "admin/overview/shared_screen_stream.h"
+#include "admin/overview_ui/overview_window.h"
 #include "admin/remote_screen/arrange_windows.h"
+#include "admin/remote_screen/connection_screen_link.h"
 #include "admin/remote_screen_ui/remote_screen_form.h"
 #include "admin/settings/timeout_setting.h"
 #include "admin/ui/main_window.h"
@@ -73,6 +76,13 @@ class HostOperations : public QObject, public ConnectionOwner {
     void ArrangeScreens(ArrangeMode mode);
     void CloseAllScreens();
 
+    // The overview of every connected Host: opened, or brought to the front.
+    void ShowOverview(int zoom);
+    OverviewWindow* Overview() const { return overview_.get(); }
+    // Gives the overview the connected Hosts as they are now; WorkStationsLock
+    // is held by the caller.
+    void UpdateOverview();
+
     // Ends every lookup, attempt and connection (the program is closing).
     void Shutdown();
 
@@ -81,6 +91,8 @@ class HostOperations : public QObject, public ConnectionOwner {
     void SecurityKeyNeeded();
     // The address book could not be written after a connection's end.
     void SaveFailed(const std::string& path);
+    // The overview's zoom slider moved.
+    void OverviewZoomChanged(int zoom);
 
   private:
     void ConnectResolved(TWorkStationInfo& record, int row);
@@ -101,14 +113,29 @@ class HostOperations : public QObject, public ConnectionOwner {
     void ApplyBookChanges(const ListChanges& changes);
     bool Usable(const TWorkStationInfo& record) const;
     void StorePlacement(const TClientHandler_RX_Thrd* connection, const WindowPlacement& placement);
+    // A Host's one screen stream, shared by its window and the overview; the
+    // connection hands its bands to it from before the stream starts.
+    SharedScreenStream& StreamOf(TClientHandler_RX_Thrd& connection);
+    // Detaches the connection's screen once nobody uses its stream.
+    void EndStreamIfUnused(TClientHandler_RX_Thrd& connection);
+    void ApplyScreenBand(TClientHandler_RX_Thrd* connection);
+    void CloseOverview();
+
+    struct HostStream {
+        std::unique_ptr<ConnectionScreenLink> link;
+        std::unique_ptr<SharedScreenStream> stream;
+    };
 
     AddressBook& book_;
     MainWindow& window_;
     const std::string book_path_;
     std::map<int, std::unique_ptr<QSocketNotifier>> attempts_;  // socket -> its watcher
     ConsoleShared shared_;
+    // Declared before the windows and the overview that show their frames.
+    std::map<const TClientHandler_RX_Thrd*, HostStream> streams_;
     // The screen windows, one per connection that has one.
     std::map<const TClientHandler_RX_Thrd*, std::unique_ptr<TRemoteScreen_FRM>> screens_;
+    std::unique_ptr<OverviewWindow> overview_;
     int connection_count_ = 0;
 };
 

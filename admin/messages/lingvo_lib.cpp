@@ -28,6 +28,7 @@ constexpr std::pair<AdminText, std::string_view> kAdminTexts[] = {
     {ButtonDisconnect, "Disconnect"},
     {ButtonViewOnly, "View Only"},
     {ButtonFullControl, "Full Control"},
+    {ButtonOverview, "Overview"},
     {UnableToExecute, "Sorry, but this program (QVN-Admin) is unable to execute at the moment"},
     {CauseLabel, "Cause: "},
     {ContactManufacturer, "Contact the manufacturer of the software to get more information"},

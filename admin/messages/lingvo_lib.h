@@ -32,6 +32,7 @@ enum class AdminText {
     ButtonDisconnect,
     ButtonViewOnly,
     ButtonFullControl,
+    ButtonOverview,
     // Start-up errors.
     UnableToExecute,
     CauseLabel,

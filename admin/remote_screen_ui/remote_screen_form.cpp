@@ -67,11 +67,12 @@ QRect RectOf(const WindowRect& rect) {
 }  // namespace
 
 TRemoteScreen_FRM::TRemoteScreen_FRM(std::unique_ptr<ScreenLink> link, RemoteScreenHost host,
-                                     QWidget* parent)
+                                     const FrameBuffer* shared_frame, QWidget* parent)
     : QWidget(parent, Qt::Window),
       host_(std::move(host)),
       link_(std::move(link)),
       session_(*link_),
+      frame_(shared_frame != nullptr ? shared_frame : &own_frame_),
       horizontal_scroll_bar_(new QScrollBar(Qt::Horizontal, this)),
       vertical_scroll_bar_(new QScrollBar(Qt::Vertical, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,22 +105,29 @@ bool TRemoteScreen_FRM::ApplyBand(const protocol::ScreenUpdateGeometry& geometry
     if (Closing()) {
         return true;
     }
-    const DecodeResult result = decoder_.Apply(geometry, payload, frame_);
+    const DecodeResult result = decoder_.Apply(geometry, payload, own_frame_);
     if (!result.applied) {
         // Closed once the connection has taken the refusal: closing detaches
         // the screen, which must not happen while the band is being applied.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
+    FrameChanged(result.changed);
+    return true;
+}
+
+void TRemoteScreen_FRM::FrameChanged(const ChangedArea& changed) {
+    if (Closing() || frame_->Width() == 0) {
+        return;
+    }
     LayOut();
-    DrawChangedArea(result.changed);
+    DrawChangedArea(changed);
     const bool was_active = session_.ControlActive();
     session_.ImageDrawn();
     if (session_.ControlActive() != was_active) {
         ShowModes();
         UpdateKeyboardGrab();
     }
-    return true;
 }
 
 WindowPlacement TRemoteScreen_FRM::Placement() const {
@@ -274,23 +282,23 @@ void TRemoteScreen_FRM::DrawChangedArea(const ChangedArea& changed) {
 void TRemoteScreen_FRM::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect target = event->rect();
-    if (frame_.Width() == 0 || frame_.Height() == 0) {
+    if (frame_->Width() == 0 || frame_->Height() == 0) {
         painter.fillRect(target, Qt::white);
         return;
     }
-    const QImage image(reinterpret_cast<const uchar*>(frame_.Pixels().data()), frame_.Width(),
-                       frame_.Height(), frame_.Width() * 4, QImage::Format_RGB32);
+    const QImage image(reinterpret_cast<const uchar*>(frame_->Pixels().data()), frame_->Width(),
+                       frame_->Height(), frame_->Width() * 4, QImage::Format_RGB32);
     if (session_.Modes().stretching) {
         // Only the part of the frame behind the rectangle being painted is scaled.
-        const double x_scale = double(frame_.Width()) / std::max(width(), 1);
-        const double y_scale = double(frame_.Height()) / std::max(height(), 1);
+        const double x_scale = double(frame_->Width()) / std::max(width(), 1);
+        const double y_scale = double(frame_->Height()) / std::max(height(), 1);
         const QRectF source(target.x() * x_scale, target.y() * y_scale, target.width() * x_scale,
                             target.height() * y_scale);
         painter.drawImage(QRectF(target), image, source);
         return;
     }
     const Point scroll = ScrollPosition();
-    const QRect frame_on_window(-scroll.x, -scroll.y, frame_.Width(), frame_.Height());
+    const QRect frame_on_window(-scroll.x, -scroll.y, frame_->Width(), frame_->Height());
     const QRect drawn = target & frame_on_window;
     painter.drawImage(drawn.topLeft(), image, drawn.translated(scroll.x, scroll.y));
     for (const QRect& rest : QRegion(target).subtracted(QRegion(drawn))) {

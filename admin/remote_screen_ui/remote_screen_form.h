@@ -11,6 +11,9 @@
 //                                         {"lab-3", host_facts, stored_placement});
 //   window->Open(/*control=*/true);    // then StartScreen
 //   window->ApplyBand(geometry, payload);  // on this thread, for each ScreenUpdate
+//
+// A window may show a frame that its owner decodes (one frame shared with the
+// overview): it is given the frame and told of each change with FrameChanged.
 #pragma once
 
 #include <QScrollBar>
@@ -39,18 +42,24 @@ class TRemoteScreen_FRM : public QWidget {
     Q_OBJECT
 
   public:
+    // shared_frame: the frame the owner decodes into, which must outlive the
+    // window; null for a frame of the window's own.
     TRemoteScreen_FRM(std::unique_ptr<ScreenLink> link, RemoteScreenHost host,
-                      QWidget* parent = nullptr);
+                      const FrameBuffer* shared_frame = nullptr, QWidget* parent = nullptr);
     ~TRemoteScreen_FRM() override;
 
     // The Host operations open or re-show the window in a mode.
     void Open(bool control);
 
-    // Decodes one band into the frame and draws it; false when it is damaged
+    // Decodes one band into the window's own frame and draws it (a window
+    // without a shared frame); false when it is damaged
     // (the window closes and the connection ends). Bands that arrive while
     // the window closes are dropped.
     bool ApplyBand(const protocol::ScreenUpdateGeometry& geometry,
                    std::span<const uint8_t> payload);
+    // The shown frame changed in this rectangle (also the whole frame, for a
+    // window that opens on a picture already there).
+    void FrameChanged(const ChangedArea& changed);
 
     // Tiling and cascading: a sizeable window at this outer rectangle.
     void PlaceAt(const WindowRect& outer);
@@ -59,7 +68,7 @@ class TRemoteScreen_FRM : public QWidget {
 
     bool Closing() const { return session_.Closing(); }
     bool ControlMode() const { return session_.Modes().control; }
-    const FrameBuffer& Frame() const { return frame_; }
+    const FrameBuffer& Frame() const { return *frame_; }
     RemoteScreenSession& Session() { return session_; }
     WindowPlacement Placement() const;
 
@@ -81,7 +90,7 @@ class TRemoteScreen_FRM : public QWidget {
     bool focusNextPrevChild(bool next) override;
 
   private:
-    Size RemoteSize() const { return {frame_.Width(), frame_.Height()}; }
+    Size RemoteSize() const { return {frame_->Width(), frame_->Height()}; }
     Size ClientSize() const { return {width(), height()}; }
     Size ConsoleScreen() const;
     WindowRect WorkArea() const;
@@ -105,7 +114,8 @@ class TRemoteScreen_FRM : public QWidget {
     RemoteScreenHost host_;
     std::unique_ptr<ScreenLink> link_;
     RemoteScreenSession session_;
-    FrameBuffer frame_;
+    FrameBuffer own_frame_;
+    const FrameBuffer* frame_;  // own_frame_ or the owner's
     ScreenDecoder decoder_;
     QScrollBar* horizontal_scroll_bar_;
     QScrollBar* vertical_scroll_bar_;

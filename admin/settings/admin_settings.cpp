@@ -30,6 +30,10 @@ AdminStartupValues ReadAdminSettings(const std::string& ini_path) {
     const long kind =
         platform::ReadIniInteger(ini_path, kSettingsSection, kCloseConnectionKindKey, 0);
     values.CloseConnectionKind = kind >= INT_MIN && kind <= INT_MAX ? static_cast<int>(kind) : 3;
+    const long zoom = platform::ReadIniInteger(ini_path, kSettingsSection, kOverviewZoomKey, -1);
+    if (zoom > 0 && zoom <= INT_MAX) {
+        values.OverviewZoom = static_cast<int>(zoom);
+    }
     return values;
 }
 
@@ -55,6 +59,10 @@ int WriteMasterKeySettings(const std::string& ini_path, bool MasterKeyFlag,
 int WriteCloseConnectionKind(const std::string& ini_path, int CloseConnectionKind) {
     return platform::WriteIniInteger(ini_path, kSettingsSection, kCloseConnectionKindKey,
                                      CloseConnectionKind);
+}
+
+int WriteOverviewZoom(const std::string& ini_path, int zoom) {
+    return platform::WriteIniInteger(ini_path, kSettingsSection, kOverviewZoomKey, zoom);
 }
 
 }  // namespace qvn::admin

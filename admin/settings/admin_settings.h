@@ -20,6 +20,8 @@ inline constexpr char kMasterKeyFlagKey[] = "MasterKey_Flag";
 inline constexpr char kHashOfMasterKeyKey[] = "HashOfMasterKey";
 inline constexpr char kSettingsSection[] = "Settings";
 inline constexpr char kCloseConnectionKindKey[] = "CloseConnectionKind";
+// The overview's thumbnail width in pixels (the zoom slider's value).
+inline constexpr char kOverviewZoomKey[] = "OverviewZoom";
 
 // <data folder>/qvn-admin.ini
 std::string AdminIniPath(const std::string& data_folder);
@@ -31,6 +33,7 @@ struct AdminStartupValues {
     bool MasterKeyFlag = false;
     OctetString MasterKeyHash;  // 16 octets, or empty
     int CloseConnectionKind = 0;
+    std::optional<int> OverviewZoom;  // missing or not a number: the overview's default
 };
 
 // Reads the file as the start-up steps do. A digest that does not convert to
@@ -48,5 +51,8 @@ int WriteMasterKeySettings(const std::string& ini_path, bool MasterKeyFlag,
 
 // Writes "CloseConnectionKind" of section "Settings"; 0 or an errno.
 int WriteCloseConnectionKind(const std::string& ini_path, int CloseConnectionKind);
+
+// Writes "OverviewZoom" of section "Settings"; 0 or an errno.
+int WriteOverviewZoom(const std::string& ini_path, int zoom);
 
 }  // namespace qvn::admin

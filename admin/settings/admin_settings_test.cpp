@@ -65,6 +65,10 @@ TEST_F(AdminSettingsTest, WrittenValuesReadBackAndEndTheFirstRun) {
     ASSERT_EQ(WriteMasterKeySettings(path_, false, digest), 0);
     ASSERT_EQ(WriteCloseConnectionKind(path_, 3), 0);
     AdminStartupValues values = ReadAdminSettings(path_);
+    EXPECT_FALSE(values.OverviewZoom);
+    ASSERT_EQ(WriteOverviewZoom(path_, 320), 0);
+    values = ReadAdminSettings(path_);
+    EXPECT_EQ(values.OverviewZoom, 320);
     EXPECT_FALSE(values.FirstRun);
     EXPECT_FALSE(values.MasterKeyFlag);
     EXPECT_EQ(values.MasterKeyHash, digest);

@@ -70,4 +70,16 @@ inline constexpr char kClose30[] = "more then 30 sec (for fast networks: LAN)";
 inline constexpr char kClose90[] = "more then 90 sec (for slow networks: WAN)";
 inline constexpr char kCloseNever[] = "newer close connection (for very slow nets)";
 
+// Overview.
+inline constexpr char kOverviewAction[] = "&Overview";
+inline constexpr char kOverviewHint[] = "Show the screens of all connected computers";
+inline constexpr char kOverviewCaption[] = "Quorvane Control - Overview";
+inline constexpr char kOverviewMenu[] = "&Overview";
+inline constexpr char kSaveOverviewAs[] = "Save overview as...";
+inline constexpr char kCloseOverview[] = "&Close";
+inline constexpr char kZoomLabel[] = "Zoom:";
+inline constexpr char kOverviewFileName[] = "overview.png";
+inline constexpr char kPngFilter[] = "PNG pictures (*.png)";
+inline constexpr char kSaveOverviewFailed[] = "Unable to write the overview to \"%1\" (%2)";
+
 }  // namespace qvn::admin::form_text

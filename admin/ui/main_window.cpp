@@ -70,6 +70,7 @@ const ActionRow kActionTable[] = {
     {MainAction::Cascade, "&Cascade", "Arrange screen windows as overlapping tiles", kNoShortcut,
      false},
     {MainAction::CloseAll, "Close &All", "Close all screen windows", kNoShortcut, false},
+    {MainAction::Overview, form_text::kOverviewAction, form_text::kOverviewHint, Qt::Key_F9, true},
 };
 
 struct ToolButtonRow {
@@ -87,6 +88,7 @@ const ToolButtonRow kToolButtons[] = {
     {MainAction::FullControl, Picture::ToolFullControl, AdminText::ButtonFullControl},
     {MainAction::ViewScreen, Picture::ToolViewOnly, AdminText::ButtonViewOnly},
     {MainAction::Disconnect, Picture::ToolDisconnect, AdminText::ButtonDisconnect},
+    {MainAction::Overview, Picture::ToolOverview, AdminText::ButtonOverview},
 };
 
 }  // namespace
@@ -171,8 +173,8 @@ void MainWindow::CreateMenus() {
     using enum MainAction;
     const auto id = [](MainAction action) { return static_cast<int>(action); };
     add(menuBar()->addMenu(form_text::kMenuActions),
-        {id(Connect), id(Disconnect), -1, id(FullControl), id(ViewScreen), -1, id(Powerdown),
-         id(Shutdown), id(Reboot), id(Logoff), -1, id(ExitProgram)});
+        {id(Connect), id(Disconnect), -1, id(FullControl), id(ViewScreen), id(Overview), -1,
+         id(Powerdown), id(Shutdown), id(Reboot), id(Logoff), -1, id(ExitProgram)});
     add(menuBar()->addMenu(form_text::kMenuSettings),
         {id(AddHost), id(DeleteHost), id(PropertiesHost), -1, id(Settings)});
     add(menuBar()->addMenu(form_text::kMenuWindow),

@@ -43,8 +43,9 @@ enum class MainAction {
     TileVertical,
     Cascade,
     CloseAll,
+    Overview,
 };
-inline constexpr int kMainActionCount = static_cast<int>(MainAction::CloseAll) + 1;
+inline constexpr int kMainActionCount = static_cast<int>(MainAction::Overview) + 1;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -86,7 +87,7 @@ class MainWindow : public QMainWindow {
     void PlaceLogo();
 
     std::array<QAction*, kMainActionCount> actions_{};
-    std::array<QToolButton*, 4> tool_buttons_{};
+    std::array<QToolButton*, 5> tool_buttons_{};
     QWidget* tool_panel_ = nullptr;
     QLabel* logo_ = nullptr;
     HostGrid* grid_ = nullptr;

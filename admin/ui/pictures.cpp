@@ -102,6 +102,15 @@ QImage DrawToolPicture(Picture picture) {
         case Picture::ToolDisconnect:
             DrawCross(painter, QRect(16, 14, 12, 12), QColor(210, 30, 30));
             break;
+        case Picture::ToolOverview:
+            // Four small screens over the monitor's.
+            painter.setPen(kOutline);
+            painter.setBrush(Qt::white);
+            for (const QPoint& corner :
+                 {QPoint(6, 6), QPoint(17, 6), QPoint(6, 15), QPoint(17, 15)}) {
+                painter.drawRect(QRect(corner, QSize(9, 7)));
+            }
+            break;
         case Picture::ToolViewOnly:
             painter.setPen(kOutline);
             painter.setBrush(Qt::white);
@@ -134,10 +143,10 @@ QImage DrawRowPicture(Picture picture) {
     DrawComputer(painter, QRect(0, 0, 18, 16));
     switch (picture) {
         case Picture::RowDisconnected:
-            DrawCross(painter, QRect(16, 7, 8, 8), QColor(210, 30, 30));
+            DrawCross(painter, QRect(16, 7, 8, 8), StateColour(HostState::Disconnected));
             break;
         case Picture::RowConnected:
-            DrawArrow(painter, QRect(14, 6, 11, 9), QColor(40, 170, 40), false);
+            DrawArrow(painter, QRect(14, 6, 11, 9), StateColour(HostState::Connected), false);
             break;
         default:
             DrawClock(painter, QRect(15, 6, 10, 10));
@@ -215,6 +224,7 @@ QImage DrawPicture(Picture picture) {
         case Picture::ToolDisconnect:
         case Picture::ToolViewOnly:
         case Picture::ToolFullControl:
+        case Picture::ToolOverview:
             return DrawToolPicture(picture);
         case Picture::RowDisconnected:
         case Picture::RowConnected:
@@ -228,6 +238,18 @@ QImage DrawPicture(Picture picture) {
         default:
             return DrawMessagePicture(picture);
     }
+}
+
+QColor StateColour(HostState state) {
+    switch (state) {
+        case HostState::Connected:
+            return {40, 170, 40};
+        case HostState::ConnectionWait:
+            return {230, 190, 40};
+        case HostState::Disconnected:
+            break;
+    }
+    return {210, 30, 30};
 }
 
 QImage ReplaceKeyColour(const QImage& picture, const QColor& background) {

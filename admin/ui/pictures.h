@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QString>
 
+#include "admin/addressbook/work_station_info.h"
+
 namespace qvn::admin {
 
 enum class Picture {
@@ -20,6 +22,7 @@ enum class Picture {
     ToolDisconnect,
     ToolViewOnly,
     ToolFullControl,
+    ToolOverview,
     RowDisconnected,
     RowConnected,
     RowConnectionWait,
@@ -34,6 +37,9 @@ enum class Picture {
 };
 
 QImage DrawPicture(Picture picture);
+
+// The colour a Host's state shows in its row icon (and the overview's frames).
+QColor StateColour(HostState state);
 
 // Every pixel of the key colour (the bottom-left pixel's) becomes `background`.
 QImage ReplaceKeyColour(const QImage& picture, const QColor& background);
