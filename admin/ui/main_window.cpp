@@ -191,6 +191,8 @@ QWidget* MainWindow::CreateToolPanel() {
         button->setAutoRaise(true);
         button->setDefaultAction(Action(kToolButtons[index].action));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // Speed buttons: clicked, never focused, so the keys stay with the grid.
+        button->setFocusPolicy(Qt::NoFocus);
         tool_buttons_[index] = button;
     }
     logo_ = new QLabel(tool_panel_);
