@@ -111,7 +111,7 @@ TEST(OverviewEndToEnd, TilesShowTheHostsScreensAndActOnTheSelection) {
     }
 
     // The first Host's window shares the overview's stream: no second StartScreen.
-    const WindowRect& first = overview->Layout().tiles[0].frame;
+    const WindowRect first = overview->Layout().tiles[0].frame;
     QTest::mouseDClick(overview->TileView(), Qt::LeftButton, {},
                        QPoint(first.left + 20, first.top + 20));
     ASSERT_TRUE(WaitUntil([&] {
@@ -130,11 +130,15 @@ TEST(OverviewEndToEnd, TilesShowTheHostsScreensAndActOnTheSelection) {
     window.Action(MainAction::Overview)->trigger();
     overview = program.Operations().Overview();
     ASSERT_NE(overview, nullptr);
-    const WindowRect& third = overview->Layout().tiles[2].frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overview));
+    const WindowRect reopened_first = overview->Layout().tiles[0].frame;
+    const WindowRect third = overview->Layout().tiles[2].frame;
     QTest::mouseClick(overview->TileView(), Qt::LeftButton, {},
-                      QPoint(first.left + 20, first.top + 20));
+                      QPoint(reopened_first.left + 20, reopened_first.top + 20));
     QTest::mouseClick(overview->TileView(), Qt::LeftButton, Qt::ControlModifier,
                       QPoint(third.left + 20, third.top + 20));
+    ASSERT_EQ(window.Grid()->Selection().SelectedHostRows(),
+              (std::vector<int>{kFirstHostRow, kFirstHostRow + 2}));
     BoxAnswerer boxes(true);
     window.Action(MainAction::Reboot)->trigger();
     ASSERT_EQ(boxes.Seen().size(), 1u);
