@@ -20,6 +20,7 @@
 #include "admin/addressbook/address_book.h"
 #include "admin/app/admin_program.h"
 #include "admin/settings/admin_settings.h"
+#include "bench/admin_world_testing.h"
 #include "bench/many_hosts_testing.h"
 #include "common/platform/platform_test_support.h"
 #include "host/app/host_test_process.h"
@@ -46,25 +47,14 @@ int main(int argc, char* argv[]) {
     }
     std::printf("%d qvn_host processes listening\n", kHosts);
 
-    qvn::platform::testing::TemporaryFolder data;
-    qvn::platform::testing::TemporaryFolder runtime;
-    setenv("QVN_DATA_DIR", data.path().c_str(), 1);
-    setenv("QVN_RUNTIME_DIR", runtime.path().c_str(), 1);
-    setenv("QVN_CRYPTO_LIBRARY", QVN_BIN_DIR "/libqvn_crypto.so", 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qvn::admin::WriteMasterKeySettings(qvn::admin::AdminIniPath(data.path()), false, std::nullopt);
-    qvn::admin::WorkStationList book;
+    std::vector<qvn::bench::BookHost> entries;
     for (int index = 0; index < kHosts + kSilentAddresses; ++index) {
         const bool live = index < kHosts;
-        const std::string address = LoopbackAddress(live ? 1 : 2, index % kHosts);
-        const uint16_t port =
-            live ? hosts[size_t(index)].port : qvn::host::testing::UnusedLoopbackPort();
-        auto record = std::make_unique<qvn::admin::TWorkStationInfo>();
-        qvn::admin::InitWorkStationInfo(*record, "host-" + std::to_string(index), address, {},
-                                        std::to_string(port));
-        book.push_back(std::move(record));
+        entries.push_back(
+            {"host-" + std::to_string(index), LoopbackAddress(live ? 1 : 2, index % kHosts),
+             live ? hosts[size_t(index)].port : qvn::host::testing::UnusedLoopbackPort()});
     }
-    qvn::admin::SaveAddressBook(qvn::admin::AddressBookPath(data.path()), book);
+    const qvn::bench::AdminBenchWorld world(entries);
 
     QApplication application(argc, argv);
     qvn::admin::AdminProgram program;
