@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/comparison_table.h"
 #include "bench/rfb_console.h"
 #include "common/platform/program_folder.h"
 #include "host/app/screen_test_world.h"
@@ -440,38 +441,21 @@ bool PeerInstalled() {
     return access(kPeerProgram, X_OK) == 0;
 }
 
-std::string Cell(double value, int decimals) {
-    if (std::isnan(value)) {
-        return "-";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 void PrintTable(const std::optional<Figures>& ours, const std::optional<Figures>& theirs) {
     const Figures none;
     const Figures& a = ours ? *ours : none;
     const Figures& b = theirs ? *theirs : none;
-    const struct {
-        const char* name;
-        double ours, theirs;
-        int decimals;
-    } rows[] = {
-        {"first frame (ms)", a.first_frame_ms, b.first_frame_ms, 1},
-        {"quiet screen CPU (% of one core)", a.quiet_cpu, b.quiet_cpu, 2},
-        {"moving CPU (% of one core)", a.moving_cpu, b.moving_cpu, 1},
-        {"received (kB/s)", a.bytes_per_second / 1000, b.bytes_per_second / 1000, 0},
-        {"latency median (ms)", a.median_ms, b.median_ms, 1},
-        {"latency 95th percentile (ms)", a.p95_ms, b.p95_ms, 1},
-        {"frames missed (of 300)", double(a.missed), double(b.missed), 0},
-    };
-    std::printf("| %-34s | %-10s | %-11s |\n", "", "qvn_host", "x0vncserver");
-    std::printf("| %-34s | %-10s | %-11s |\n", "---", "---", "---");
-    for (const auto& row : rows) {
-        std::printf("| %-34s | %10s | %11s |\n", row.name, Cell(row.ours, row.decimals).c_str(),
-                    Cell(row.theirs, row.decimals).c_str());
-    }
+    PrintComparison(
+        "qvn_host", "x0vncserver",
+        {
+            {"first frame (ms)", a.first_frame_ms, b.first_frame_ms, 1},
+            {"quiet screen CPU (% of one core)", a.quiet_cpu, b.quiet_cpu, 2},
+            {"moving CPU (% of one core)", a.moving_cpu, b.moving_cpu, 1},
+            {"received (kB/s)", a.bytes_per_second / 1000, b.bytes_per_second / 1000, 0},
+            {"latency median (ms)", a.median_ms, b.median_ms, 1},
+            {"latency 95th percentile (ms)", a.p95_ms, b.p95_ms, 1},
+            {"frames missed (of 300)", double(a.missed), double(b.missed), 0},
+        });
 }
 
 }  // namespace

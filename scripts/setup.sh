@@ -20,10 +20,11 @@ packages=(
   debootstrap desktop-file-utils go-md2man gzip librsvg2-bin lintian man-db
 )
 
-# The reference peer of bench/peer_benchmark.sh, only when asked for:
+# The reference peers of bench/peer_benchmark.sh and
+# bench/glass_to_glass_benchmark.sh, only when asked for:
 # ./scripts/setup.sh --bench-peers
 if [[ "${1:-}" == "--bench-peers" ]]; then
-  packages+=(tigervnc-scraping-server)
+  packages+=(tigervnc-scraping-server tigervnc-viewer)
 fi
 
 missing=()

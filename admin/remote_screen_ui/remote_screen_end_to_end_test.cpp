@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "admin/app/admin_program.h"
 #include "admin/app/testing/admin_test_world.h"
 #include "admin/remote_screen_ui/remote_screen_form.h"
+#include "admin/remote_screen_ui/testing/xdotool_testing.h"
 #include "host/input/test_input_window.h"
 #include "host/screen/test_display.h"
 
@@ -201,29 +201,9 @@ std::vector<uint32_t> ShownPicture(QWidget& window) {
     return pixels;
 }
 
-// Real input on the Admin's display, as a user's mouse and keyboard make it,
-// and what xdotool tells of its windows: its standard output.
-std::string Xdotool(const std::string& arguments) {
-    const std::string command =
-        "DISPLAY=" + TestDisplayName() + " xdotool " + arguments + " 2> /dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        pclose(pipe);
-    }
-    return output;
-}
-
-bool XdotoolInstalled() {
-    return std::system("command -v xdotool > /dev/null") == 0;
-}
-
 void ClickAtScreen(QPoint global) {
-    Xdotool("mousemove --sync " + std::to_string(global.x()) + " " + std::to_string(global.y()) +
-            " click 1");
+    Xdotool(TestDisplayName(), "mousemove --sync " + std::to_string(global.x()) + " " +
+                                   std::to_string(global.y()) + " click 1");
 }
 
 void ClickAt(QWidget& window, QPoint at) {
@@ -287,7 +267,7 @@ TEST(RemoteScreenOnTwoDisplays, ShowsTheHostsPictureAndTakesRealInput) {
     input::TestInputWindow::Point pointer = recorder.PointerPosition();
     EXPECT_NEAR(pointer.x, 37, 1);
     EXPECT_NEAR(pointer.y, 23, 1);
-    Xdotool("key q");
+    Xdotool(TestDisplayName(), "key q");
     const input::TestInputWindow::Event key = AwaitHostEvent(recorder, XCB_KEY_PRESS);
     EXPECT_EQ(KeysymOf(host.Display(), key.detail), kKeysymQ);
 
@@ -301,19 +281,13 @@ TEST(RemoteScreenOnTwoDisplays, ShowsTheHostsPictureAndTakesRealInput) {
     EXPECT_NEAR(pointer.y, 80, 1);
 }
 
-// The first top-level window whose title matches the pattern; empty if none.
-std::string FindWindow(const std::string& title_pattern) {
-    const std::string found = Xdotool("search --name '" + title_pattern + "'");
-    return found.substr(0, found.find('\n'));
-}
-
 std::string TitleOf(const std::string& window) {
-    return Xdotool("getwindowname " + window);
+    return Xdotool(TestDisplayName(), "getwindowname " + window);
 }
 
 QRect GeometryOf(const std::string& window) {
     std::map<std::string, int> values;
-    std::istringstream lines(Xdotool("getwindowgeometry --shell " + window));
+    std::istringstream lines(Xdotool(TestDisplayName(), "getwindowgeometry --shell " + window));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals != std::string::npos) {
@@ -338,21 +312,6 @@ std::vector<uint32_t> ShownOnScreen(QRect area) {
     return pixels;
 }
 
-// The program's windows on the screen, open menus included.
-int ShownWindows() {
-    const std::string found = Xdotool("search --onlyvisible --classname qvn_admin");
-    return static_cast<int>(std::count(found.begin(), found.end(), '\n'));
-}
-
-// Ctrl+F12 and, once the menu is on the screen, the keys that pick an item.
-void ChooseFromScreenMenu(const std::string& keys) {
-    const int before = ShownWindows();
-    Xdotool("key ctrl+F12");
-    EXPECT_TRUE(WaitUntil([&] { return ShownWindows() > before; })) << "Ctrl+F12 opened no menu";
-    Xdotool("key --delay 100 " + keys);
-    EXPECT_TRUE(WaitUntil([&] { return ShownWindows() <= before; })) << "the menu stays open";
-}
-
 // The real qvn_admin in a process of its own on the Admin's display, driven
 // only by real X input: open the Host's window from the grid, switch to
 // control, pick 32 bits in the Ctrl+F12 menu, click and type, stretch it in
@@ -375,37 +334,15 @@ TEST(RemoteScreenAsAUser, DrivesTheRealProgramWithRealInput) {
     const std::vector<uint32_t> host_screen = host.Display().ReadScreen();
     AdminFolders folders({{"lab-1", "127.0.0.1", host.Port()}});
     host::testing::HostProcess admin(QVN_BIN_DIR "/qvn_admin", folders.DataPath("stderr"), {});
-    std::string main_window;
-    ASSERT_TRUE(WaitUntil([&] {
-        main_window = FindWindow("Admin Module");
-        return !main_window.empty();
-    }));
-    // There is no window manager: the test gives the focus as one would
-    // when the user clicks a window or a new one appears.
-    Xdotool("windowfocus --sync " + main_window);
-
-    // The grid has "ADD NEW HOST" current; Enter connects the row below, and
-    // F3 opens its window once connected.
-    Xdotool("key Down Return");
-    std::string window;
-    for (int attempt = 0; attempt < 30 && window.empty(); ++attempt) {
-        Xdotool("key F3");
-        WaitUntil(
-            [&] {
-                window = FindWindow("^lab-1 \\[");
-                return !window.empty();
-            },
-            500);
-    }
+    const std::string window = OpenScreenWindowWithKeys(TestDisplayName(), "lab-1");
     ASSERT_FALSE(window.empty()) << "F3 opened no screen window";
     EXPECT_TRUE(WaitUntil([&] { return TitleOf(window).starts_with("lab-1 [View mode]"); }));
-    Xdotool("windowfocus --sync " + window);
-    Xdotool("key shift+F12");
+    Xdotool(TestDisplayName(), "key shift+F12");
     EXPECT_TRUE(WaitUntil([&] { return TitleOf(window).starts_with("lab-1 [Control mode]"); }));
 
     // Ctrl+F12, Color Depth, 32 bit (its last item): what the window shows
     // of the Host's screen, its scroll bars aside, is exact.
-    ChooseFromScreenMenu("Down Down Down Down Right Up Return");
+    EXPECT_TRUE(ChooseFromScreenMenu(TestDisplayName(), "Down Down Down Down Right Up Return"));
     constexpr int kScrollBarRoom = 24;
     QRect placed;
     EXPECT_TRUE(WaitUntil([&] {
@@ -427,33 +364,34 @@ TEST(RemoteScreenAsAUser, DrivesTheRealProgramWithRealInput) {
     const input::TestInputWindow::Point pointer = recorder.PointerPosition();
     EXPECT_NEAR(pointer.x, 37, 1);
     EXPECT_NEAR(pointer.y, 23, 1);
-    Xdotool("key q");
+    Xdotool(TestDisplayName(), "key q");
     EXPECT_EQ(KeysymOf(host.Display(), AwaitHostEvent(recorder, XCB_KEY_PRESS).detail), kKeysymQ);
 
     // Ctrl+F12, Image Stretching (the last item), then F12: the whole screen
     // shows the Host's screen stretched. F12 goes back to the window (of the
     // same size here), and Alt+F12 stops the stretching.
-    ChooseFromScreenMenu("Up Return");
-    Xdotool("key F12");
+    EXPECT_TRUE(ChooseFromScreenMenu(TestDisplayName(), "Up Return"));
+    Xdotool(TestDisplayName(), "key F12");
     const QRect whole_screen(QPoint(0, 0), admin_screen);
     EXPECT_TRUE(WaitUntil([&] { return GeometryOf(window) == whole_screen; }));
     const QRect blue_when_stretched(admin_screen.width() / 2 + 60, 20, 1, 1);
     EXPECT_TRUE(WaitUntil([&] { return ShownOnScreen(blue_when_stretched).at(0) == 0x0000FF; }))
         << "the full screen is not stretched";
-    Xdotool("key --delay 100 F12 alt+F12");
+    Xdotool(TestDisplayName(), "key --delay 100 F12 alt+F12");
     EXPECT_TRUE(WaitUntil([&] { return ShownOnScreen(blue_when_stretched).at(0) == 0xFF0000; }))
         << "the window is still stretched";
 
     // In view mode a click stays in the Admin.
-    Xdotool("key shift+F12");
+    Xdotool(TestDisplayName(), "key shift+F12");
     EXPECT_TRUE(WaitUntil([&] { return TitleOf(window).starts_with("lab-1 [View mode]"); }));
     ClickAtScreen(GeometryOf(window).topLeft() + QPoint(60, 60));
     EXPECT_EQ(recorder.CountButtonPresses(), 0);
 
     // Ctrl+F12, Close (the first item): the window goes, the program stays.
-    ChooseFromScreenMenu("Down Return");
-    EXPECT_TRUE(WaitUntil([] { return FindWindow("^lab-1 \\[").empty(); }));
-    EXPECT_FALSE(FindWindow("Admin Module").empty());
+    EXPECT_TRUE(ChooseFromScreenMenu(TestDisplayName(), "Down Return"));
+    EXPECT_TRUE(
+        WaitUntil([] { return FindWindowByTitle(TestDisplayName(), "^lab-1 \\[").empty(); }));
+    EXPECT_FALSE(FindWindowByTitle(TestDisplayName(), "Admin Module").empty());
 }
 
 }  // namespace
