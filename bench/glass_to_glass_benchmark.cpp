@@ -25,12 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "admin/addressbook/address_book.h"
 #include "admin/remote_screen_ui/testing/xdotool_testing.h"
-#include "admin/settings/admin_settings.h"
+#include "bench/admin_world_testing.h"
 #include "bench/comparison_table.h"
 #include "common/platform/platform_test_support.h"
-#include "common/platform/program_folder.h"
 #include "host/app/screen_test_world.h"
 #include "host/screen/test_display.h"
 
@@ -281,40 +279,21 @@ std::optional<Figures> MeasureViewer(screen::TestDisplay& host, screen::TestDisp
     return MeasureMoving(host, admin, *origin, viewer);
 }
 
-// The Admin's own folders with the Host in its address book.
-class AdminWorld {
-  public:
-    explicit AdminWorld(uint16_t port) {
-        setenv("QVN_DATA_DIR", data_.path().c_str(), 1);
-        setenv("QVN_RUNTIME_DIR", runtime_.path().c_str(), 1);
-        admin::WriteMasterKeySettings(admin::AdminIniPath(data_.path()), false, std::nullopt);
-        admin::WorkStationList book;
-        auto record = std::make_unique<admin::TWorkStationInfo>();
-        admin::InitWorkStationInfo(*record, kHostName, "127.0.0.1", {}, std::to_string(port));
-        book.push_back(std::move(record));
-        admin::SaveAddressBook(admin::AddressBookPath(data_.path()), book);
-    }
-
-  private:
-    platform::testing::TemporaryFolder data_;
-    platform::testing::TemporaryFolder runtime_;
-};
-
 std::optional<Figures> MeasureOurs(screen::TestDisplay& host_display,
                                    screen::TestDisplay& admin_display) {
     host_display.FillRectangle(0, 0, kWidth, kHeight, kBackground);
     setenv("DISPLAY", host_display.Name().c_str(), 1);
-    host::testing::ScreenTestHost host(platform::ProgramFolder() + "/../bin", 0);
+    host::testing::ScreenTestHost host(QVN_BIN_DIR, 0);
     setenv("DISPLAY", admin_display.Name().c_str(), 1);
     if (!host.Listening()) {
         fprintf(stderr, "glass_to_glass: qvn_host did not start\n");
         return std::nullopt;
     }
-    AdminWorld world(host.Port());
+    AdminBenchWorld world({{kHostName, "127.0.0.1", host.Port()}});
+    unsetenv("QT_QPA_PLATFORM");  // the program shows its windows on the Admin's display
     // As a user would: the Host's window from the grid, then Ctrl+F12 >
     // Color Depth > 32 bit.
-    host::testing::HostProcess admin(platform::ProgramFolder() + "/../bin/qvn_admin", "/dev/null",
-                                     {});
+    host::testing::HostProcess admin(QVN_BIN_DIR "/qvn_admin", "/dev/null", {});
     if (admin.Process() <= 0 ||
         admin::testing::OpenScreenWindowWithKeys(admin_display.Name(), kHostName).empty() ||
         !admin::testing::ChooseFromScreenMenu(admin_display.Name(),
