@@ -45,11 +45,21 @@ void TClientHandler_RX_Thrd::Start() {
     thread_ = std::thread([this] { Run(); });
 }
 
-bool TClientHandler_RX_Thrd::Send(uint16_t type, std::span<uint8_t> payload,
+bool TClientHandler_RX_Thrd::Send(uint16_t type, std::span<const uint8_t> payload,
                                   bool encipher_payload) {
-    protocol::HeaderBytes header =
-        protocol::BuildMessageHeader(type, static_cast<uint32_t>(payload.size()));
-    return sender_.SendParts(header, payload, true, encipher_payload).succeeded;
+    switch (outgoing_.Push(type, payload, encipher_payload)) {
+        case OutgoingQueue::Pushed::Queued:
+            Wake();
+            return true;
+        case OutgoingQueue::Pushed::Full:
+            outgoing_overflowed_ = true;
+            RequestStop();  // also ends a send that waits for the Host to read
+            return false;
+        case OutgoingQueue::Pushed::TooLarge:
+        case OutgoingQueue::Pushed::Closed:
+            break;
+    }
+    return false;
 }
 
 bool TClientHandler_RX_Thrd::SendCommand(uint16_t type) {
@@ -70,6 +80,7 @@ void TClientHandler_RX_Thrd::Destroy() {
     if (thread_.joinable()) {
         thread_.join();
     }
+    outgoing_.Close();  // a connection never started never sends what was queued
     const bool had_screen = screen_.Detach();
     if (had_screen || screen_closed_due_.exchange(false)) {
         owner_.OnScreenClosed(*this);
@@ -109,17 +120,34 @@ void TClientHandler_RX_Thrd::Wake() {
 
 void TClientHandler_RX_Thrd::Run() {
     std::vector<uint8_t> hello = BuildHelloPayload();
-    Send(protocol::kTypeHello, hello, true);  // a dead link shows on the first read
+    SendNow(protocol::kTypeHello, hello);  // a dead link shows on the first read
     std::optional<Failure> failure;
     while (!failure && !stop_.Raised()) {
         failure = Pass();
     }
+    if (!failure && outgoing_overflowed_) {
+        failure = ProtocolFailure(protocol::ProtocolFailure::ProbesUnanswered, false);
+    }
     Finish(failure);
+}
+
+void TClientHandler_RX_Thrd::SendQueued(std::vector<OutgoingMessage> messages) {
+    for (OutgoingMessage& message : messages) {
+        sender_.SendParts(message.header, message.payload, true, message.encipher_payload);
+        WipeQueuedPayload(message);
+    }
+}
+
+void TClientHandler_RX_Thrd::SendNow(uint16_t type, std::span<uint8_t> payload) {
+    protocol::HeaderBytes header =
+        protocol::BuildMessageHeader(type, static_cast<uint32_t>(payload.size()));
+    sender_.SendParts(header, payload, true, true);
 }
 
 std::optional<TClientHandler_RX_Thrd::Failure> TClientHandler_RX_Thrd::Pass() {
     keep_alive_.SetTimeouts(shared_.timeouts.Current());
     EmitScreenClosedIfDue();
+    SendQueued(outgoing_.TakeAll());
     if (std::optional<Failure> failure = HandleKeyRequest()) {
         return failure;
     }
@@ -314,7 +342,7 @@ std::optional<TClientHandler_RX_Thrd::Failure> TClientHandler_RX_Thrd::Respond()
     if (payload.empty()) {
         return CryptoFailure();
     }
-    Send(protocol::kTypeResponse, payload, true);
+    SendNow(protocol::kTypeResponse, payload);
     response_sent_ = true;
     return std::nullopt;
 }
@@ -388,6 +416,10 @@ TClientHandler_RX_Thrd::Failure TClientHandler_RX_Thrd::CryptoFailure() const {
 }
 
 void TClientHandler_RX_Thrd::Finish(const std::optional<Failure>& failure) {
+    // What was queued before the end still goes out; once the owner has
+    // stopped the connection, only as much as the socket takes at once.
+    outgoing_.Close();
+    SendQueued(outgoing_.TakeAll());
     if (failure && failure->send_close_notice) {
         sender_.SendControlFrame(protocol::ControlFrame::CloseNotice);
     }

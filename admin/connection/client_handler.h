@@ -3,12 +3,16 @@
 // or by asking through the KeyWaitList), receives the Welcome, hands screen
 // updates to the owner's screen, keeps the link alive with the console's
 // time-outs, and ends with a closing text and its message kind. Other threads
-// send commands and input through Send.
+// send commands and input through Send, which only queues them: the
+// connection's thread writes them, so a Host that stops reading never blocks
+// the Admin's interface.
 //
 // The thread never spins: it waits with poll on its socket and a wake-up
-// (stop, key answered, screen closed), bounded by its next keep-alive
-// deadline. Its sender gives up on a Host that takes nothing for the silence
-// limit, so a Host that stops reading cannot pin the console.
+// (stop, key answered, screen closed, a message queued), bounded by its next
+// keep-alive deadline. Its sender gives up on a Host that takes nothing for
+// the silence limit, and a Host that leaves the whole outgoing queue unread
+// ends the connection at once, so a Host that stops reading cannot pin the
+// console.
 //
 //   TClientHandler_RX_Thrd connection(std::move(socket), sealed_key, "10.0.0.7", "lab-3",
 //                                     shared, owner);
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "admin/connection/connection_owner.h"
+#include "admin/connection/outgoing_queue.h"
 #include "admin/connection/screen_hand_off.h"
 #include "admin/keys/key_wait_list.h"
 #include "admin/keys/master_key.h"
@@ -75,9 +80,11 @@ class TClientHandler_RX_Thrd {
 
     void Start();
 
-    // A framed message with its header enciphered; false when it did not go
-    // out. The connection thread notices a dead or stalled link itself.
-    bool Send(uint16_t type, std::span<uint8_t> payload, bool encipher_payload);
+    // Queues a framed message (header enciphered when written) for the
+    // connection's thread and returns at once. False when the connection has
+    // ended, the payload is too large, or the queue is full: a Host that
+    // leaves that much unread ends the connection as not responding.
+    bool Send(uint16_t type, std::span<const uint8_t> payload, bool encipher_payload);
     bool SendCommand(uint16_t type);  // StartScreen, StopScreen, the power commands
 
     // Asks the loop to end (the main window's Disconnect; "Running" cleared).
@@ -113,6 +120,9 @@ class TClientHandler_RX_Thrd {
 
     void Run();
     std::optional<Failure> Pass();
+    // Connection thread: writes what other threads queued, oldest first.
+    void SendQueued(std::vector<OutgoingMessage> messages);
+    void SendNow(uint16_t type, std::span<uint8_t> payload);
     std::optional<Failure> HandleReadEvent(protocol::ReadEvent& event);
     std::optional<Failure> HandleControlFrame(protocol::ControlFrame frame);
     std::optional<Failure> HandleMessage(protocol::ReceivedMessage& message);
@@ -138,9 +148,11 @@ class TClientHandler_RX_Thrd {
     const ConsoleShared shared_;
     ConnectionOwner& owner_;
     platform::UniqueDescriptor socket_;
-    platform::UniqueDescriptor wake_;  // eventfd: key answered, screen closed
+    platform::UniqueDescriptor wake_;  // eventfd: key answered, screen closed, message queued
     protocol::StopSignal stop_;
     protocol::MessageSender sender_;
+    OutgoingQueue outgoing_;
+    std::atomic<bool> outgoing_overflowed_ = false;
     protocol::MessageReader reader_;
     protocol::KeepAlive keep_alive_;
     ScreenHandOff screen_;

@@ -162,6 +162,33 @@ TEST_F(FakeHostTest, ClosingTheWindowWhileABandWaitsReleasesTheConnection) {
     EXPECT_EQ(connection_->Facts().EndReason, "");
 }
 
+TEST_F(FakeHostTest, SentMessagesArriveInOrderAlsoWhenTheOwnerStopsAtOnce) {
+    Handshake();
+    const std::vector<uint8_t> depth = {2};
+    const std::vector<uint8_t> input = {1, 0, 0, 0, 0x41, 0, 0, 0};
+    ASSERT_TRUE(connection_->SendCommand(protocol::kTypeStartScreen));
+    ASSERT_TRUE(connection_->Send(protocol::kTypeSetColorDepth, depth, true));
+    ASSERT_TRUE(connection_->Send(protocol::kTypeInputEvents, input, true));
+    connection_->Destroy();
+    EXPECT_FALSE(connection_->SendCommand(protocol::kTypeStopScreen));
+
+    const struct {
+        uint16_t type;
+        std::vector<uint8_t> payload;
+    } expected[] = {
+        {protocol::kTypeStartScreen, {}},
+        {protocol::kTypeSetColorDepth, depth},
+        {protocol::kTypeInputEvents, input},
+    };
+    for (const auto& message : expected) {
+        protocol::ReadEvent event = host_->Receive();
+        ASSERT_EQ(event.status, ReadStatus::MessageReceived) << message.type;
+        host_->reader.DecipherPayload(event.message.payload);
+        EXPECT_EQ(event.message.header.type, message.type);
+        EXPECT_EQ(event.message.payload, message.payload) << message.type;
+    }
+}
+
 TEST_F(FakeHostTest, RefusalsGiveTheirTextsAndAreAnsweredWithACloseNotice) {
     ASSERT_EQ(host_->Receive().status, ReadStatus::MessageReceived);
     ASSERT_TRUE(host_->sender.SendControlFrame(ControlFrame::LimitReached).succeeded);
@@ -214,6 +241,32 @@ TEST(ClientHandlerTest, APeerThatClosesOrResetsTheLinkIsANotice) {
                   "\"lab-3\" has disconnected (connection was closed by the remote computer)");
         EXPECT_EQ(facts.EndKind, MainMessageKind::Notice);
     }
+}
+
+TEST(ClientHandlerTest, AHostThatStopsReadingNeverBlocksTheSendingThread) {
+    crypto_lib::testing::ScopedCryptoLibrary library(QVN_BIN_DIR "/libqvn_crypto.so");
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    platform::UniqueDescriptor host(fds[0]);  // never read
+    const int small_buffer = 4096;
+    ASSERT_EQ(setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &small_buffer, sizeof small_buffer), 0);
+    ConsoleWorld world;
+    world.timeouts.SetTimeouts(2);  // never time out: a blocking send would wait for ever
+    auto connection = world.Start(platform::UniqueDescriptor(fds[1]), "lab-3");
+
+    // Input of a busy minute, far more than the queue and the socket hold.
+    const std::vector<uint8_t> input(64 * 1024, 0x41);
+    int sent = 0;
+    while (sent < 1000 && connection->Send(protocol::kTypeInputEvents, input, true)) {
+        ++sent;
+    }
+    EXPECT_LT(sent, 1000);
+    ASSERT_TRUE(world.owner.WaitFor(Event::Ended));
+    const ConnectionFacts facts = connection->Facts();
+    EXPECT_EQ(facts.EndReason,
+              "Unable to connect to \"lab-3\" (remote host is not responding). error:t2");
+    EXPECT_EQ(facts.EndKind, MainMessageKind::Error);
+    EXPECT_FALSE(connection->SendCommand(protocol::kTypeStopScreen));
 }
 
 TEST(ClientHandlerTest, OtherSocketErrorsAreErrorsWithTheirCode) {
