@@ -235,9 +235,16 @@ class PeerProcess {
         }
         posix_spawn_file_actions_destroy(&actions);
     }
+    // A peer that does not end within 2 s of SIGTERM (seen once) is killed.
     ~PeerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+        if (pid_ <= 0) {
+            return;
+        }
+        kill(pid_, SIGTERM);
+        const bool ended = host::testing::Eventually(
+            [&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, std::chrono::seconds(2));
+        if (!ended) {
+            kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
     }
