@@ -50,9 +50,11 @@ CaptureRun::CaptureRun(ScreenSource& source, const ScreenFormat& format, int dep
       send_(send),
       control_(control),
       capture_(grid_.tile_bytes),
-      // Any capture differs from this fill, so the first pass finds every
-      // tile changed.
-      previous_tiles_(grid_.tile_bytes * kTileCount, 0x01) {}
+      previous_tiles_(grid_.tile_bytes * kTileCount) {
+    // Any capture differs from this fill, so the first pass finds every tile
+    // changed.
+    memset(previous_tiles_.data(), 0x01, previous_tiles_.size());
+}
 
 PassOutcome CaptureRun::RunPass() {
     // Checked here as well as after each tile: a quiet screen captures none.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/screen/band_compressor.h"
+#include "host/screen/large_buffer.h"
 #include "host/screen/screen_source.h"
 #include "host/screen/tile_grid.h"
 
@@ -57,7 +58,7 @@ class CaptureRun {
     const ScreenUpdateSink& send_;
     ScanControl control_;
     std::vector<uint8_t> capture_;
-    std::vector<uint8_t> previous_tiles_;
+    LargeBuffer previous_tiles_;
     bool first_pass_ = true;
 };
 

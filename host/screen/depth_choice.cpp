@@ -27,6 +27,9 @@ int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t conso
     const size_t highest = std::max(lowest, HighestCandidate(format.bits_per_pixel));
     std::array<std::chrono::steady_clock::duration, kCandidateDepths.size()> elapsed{};
     std::vector<uint8_t> scratch;
+    // The screen's pixels are read once; what differs between the depths is
+    // the conversion into the wire's layout.
+    source.SnapshotTiles(MakeTileGrid(format, kCandidateDepths[highest]), 1);
     for (size_t candidate = highest + 1; candidate-- > lowest;) {
         const TileGrid grid = MakeTileGrid(format, kCandidateDepths[candidate]);
         scratch.resize(grid.tile_bytes);

@@ -3,6 +3,7 @@
 // X11ScreenSource is the display; tests give sources of their own.
 //
 //   uint16_t changed = source.TakeChangedTiles(grid);  // bit k: tile k
+//   source.SnapshotTiles(grid, changed);
 //   if (changed & 1) source.CaptureTile(grid, 0, tile_octets);
 #pragma once
 
@@ -31,6 +32,12 @@ class ScreenSource {
 
     // Returns when a change may have happened, or after the limit.
     virtual void WaitForChanges(std::chrono::milliseconds limit) = 0;
+
+    // Takes one picture of the area that the tiles (bit k: tile k) cover,
+    // from which CaptureTile serves them until the next TakeChangedTiles:
+    // one request to the screen in place of one per tile, and tiles that
+    // show the same moment. A source that cannot leaves it to CaptureTile.
+    virtual void SnapshotTiles(const TileGrid& /*grid*/, uint16_t /*tiles*/) {}
 
     // Writes the tile's screen area into tile_octets (grid.tile_bytes) in the
     // wire layout of grid.depth, black beyond the screen edge. False when the

@@ -64,7 +64,9 @@ std::unique_ptr<X11ScreenSource> X11ScreenSource::Open(const char* display_name,
         return nullptr;
     }
     if (options.use_shared_memory) {
-        // Room for the largest tile a grid of this screen can have.
+        // Room for the largest tile a grid of this screen can have: a larger
+        // segment costs a page fault per page at every capture run's start,
+        // more than the requests it would save.
         source->AttachSharedMemory(source->RowBytes(TileExtent(source->width_)) *
                                    TileExtent(source->height_));
     }
@@ -185,6 +187,7 @@ std::optional<ScreenFormat> X11ScreenSource::Format() {
 // The damage collected so far moves into a region that is read back; what
 // is drawn after that raises a new notification.
 uint16_t X11ScreenSource::TakeChangedTiles(const TileGrid& grid) {
+    snapshot_ = {};
     ReadEvents();
     if (damage_ == 0) {
         return 0xFFFF;
@@ -253,19 +256,52 @@ const uint8_t* X11ScreenSource::ReadRectangle(int x, int y, int width, int heigh
     return xcb_get_image_data(image_reply_.get());
 }
 
+void X11ScreenSource::SnapshotTiles(const TileGrid& grid, uint16_t tiles) {
+    snapshot_ = {};
+    const int screen_width = std::min(width_, grid.screen_width);
+    const int screen_height = std::min(height_, grid.screen_height);
+    int left = screen_width, top = screen_height, right = 0, bottom = 0;
+    for (int tile = 0; tile < kTileCount; ++tile) {
+        if ((tiles & (1u << tile)) != 0) {
+            left = std::min(left, grid.TileX(tile));
+            top = std::min(top, grid.TileY(tile));
+            right = std::max(right, std::min(grid.TileX(tile) + grid.tile_width, screen_width));
+            bottom = std::max(bottom, std::min(grid.TileY(tile) + grid.tile_height, screen_height));
+        }
+    }
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    const uint8_t* pixels = ReadRectangle(left, top, right - left, bottom - top);
+    if (pixels != nullptr) {
+        snapshot_ = {pixels, left, top, right - left, bottom - top, RowBytes(right - left)};
+    }
+}
+
 bool X11ScreenSource::CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) {
     const int x = grid.TileX(tile_index);
     const int y = grid.TileY(tile_index);
     const int width = std::clamp(std::min(width_, grid.screen_width) - x, 0, grid.tile_width);
     const int height = std::clamp(std::min(height_, grid.screen_height) - y, 0, grid.tile_height);
     const uint8_t* pixels = nullptr;
+    size_t row_bytes = RowBytes(width);
     if (width > 0 && height > 0) {
-        pixels = ReadRectangle(x, y, width, height);
-        if (pixels == nullptr) {
-            return false;
+        const Snapshot& shot = snapshot_;
+        if (shot.pixels != nullptr && x >= shot.x && y >= shot.y &&
+            x + width <= shot.x + shot.width && y + height <= shot.y + shot.height) {
+            pixels = shot.pixels + size_t(y - shot.y) * shot.row_bytes +
+                     size_t(x - shot.x) * size_t(layout_.bits_per_pixel / 8);
+            row_bytes = shot.row_bytes;
+        } else {
+            // A read of its own overwrites the snapshot's pixels.
+            snapshot_ = {};
+            pixels = ReadRectangle(x, y, width, height);
+            if (pixels == nullptr) {
+                return false;
+            }
         }
     }
-    ConvertToWireRows(layout_, {pixels, width, height, RowBytes(width)},
+    ConvertToWireRows(layout_, {pixels, width, height, row_bytes},
                       {tile_octets, grid.tile_width, grid.tile_height, grid.row_stride},
                       grid.depth);
     return true;

@@ -1,5 +1,6 @@
 // The X display as the scanner's screen: tiles of the root window captured
-// through shared memory (XShm), changed areas learnt from the Damage
+// through shared memory (XShm), the changed tiles of a pass in one snapshot
+// of the area they cover, changed areas learnt from the Damage
 // extension, size changes from the root window's ConfigureNotify. Without
 // XShm the tiles travel in GetImage replies; without Damage every tile counts
 // as changed on every pass.
@@ -41,6 +42,7 @@ class X11ScreenSource final : public ScreenSource {
     uint16_t TakeChangedTiles(const TileGrid& grid) override;
     bool TracksChanges() const override { return damage_ != 0; }
     void WaitForChanges(std::chrono::milliseconds limit) override;
+    void SnapshotTiles(const TileGrid& grid, uint16_t tiles) override;
     bool CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) override;
 
   private:
@@ -67,6 +69,17 @@ class X11ScreenSource final : public ScreenSource {
     size_t segment_size_ = 0;
     // The last GetImage reply when there is no shared memory.
     XReply<xcb_get_image_reply_t> image_reply_;
+    // The screen area of the last snapshot, in the segment or the reply;
+    // empty (no pixels) when there is none to serve captures from.
+    struct Snapshot {
+        const uint8_t* pixels = nullptr;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        size_t row_bytes = 0;
+    };
+    Snapshot snapshot_;
 
     uint32_t damage_ = 0;
     uint32_t damage_region_ = 0;

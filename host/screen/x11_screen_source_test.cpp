@@ -74,6 +74,23 @@ TEST_F(X11ScannerTest, OnePixelGivesOneRowAndAQuietScreenNothing) {
     EXPECT_EQ(recorder.Picture(), display_->ReadScreen());
 }
 
+TEST_F(X11ScannerTest, ASnapshotServesOneMomentUntilChangesAreTakenAgain) {
+    StartDisplay(1024, 768);
+    auto source = X11ScreenSource::Open(display_->Name().c_str());
+    ASSERT_TRUE(source);
+    const TileGrid grid = MakeTileGrid({1024, 768, 32}, 32);
+    std::vector<uint8_t> before(grid.tile_bytes), tile(grid.tile_bytes);
+    source->TakeChangedTiles(grid);
+    ASSERT_TRUE(source->CaptureTile(grid, 5, before.data()));
+    source->SnapshotTiles(grid, 1u << 5);
+    display_->FillRectangle(grid.TileX(5), grid.TileY(5), 10, 10, 0xFF00FF);
+    ASSERT_TRUE(source->CaptureTile(grid, 5, tile.data()));
+    EXPECT_EQ(tile, before);
+    source->TakeChangedTiles(grid);
+    ASSERT_TRUE(source->CaptureTile(grid, 5, tile.data()));
+    EXPECT_NE(tile, before);
+}
+
 TEST_F(X11ScannerTest, WithoutDamageOrSharedMemoryChangesStillArrive) {
     StartDisplay(1024, 768);
     BandRecorder recorder;
