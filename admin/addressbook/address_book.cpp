@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/crypto_lib/crypto_lib.h"
+#include "common/platform/ascii_text.h"
 #include "common/platform/ini_file.h"
 
 namespace qvn::admin {
@@ -26,6 +27,17 @@ OctetString KeyFromText(const std::string& text) {
     return key == crypto_lib::kRadix64UnavailableText ? OctetString() : key;
 }
 
+// Whether loading read this section: "WorkStation<n>" (any case, n without
+// leading zeros) below the first number missing.
+bool IsReadSection(const std::string& section, size_t read_count) {
+    for (size_t index = 0; index < read_count; ++index) {
+        if (platform::EqualsIgnoringCase(section, SectionName(index))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string TextOfKey(const OctetString& key) {
     return key.empty() ? std::string() : crypto_lib::ConvertRadix64(key, true);
 }
@@ -39,19 +51,29 @@ std::string AddressBookPath(const std::string& data_folder) {
 LoadedAddressBook LoadAddressBook(const std::string& path) {
     LoadedAddressBook book;
     const platform::IniSnapshot file = platform::IniSnapshot::Read(path);
+    book.damage = file.Damage();
     for (size_t index = 0;; ++index) {
         const std::string section = SectionName(index);
         if (!file.HasSection(section)) {
             break;
         }
         const std::string name = file.Value(section, kDisplayNameKey).value_or("");
+        const std::optional<std::string> port = file.Value(section, kPortKey);
+        if (port && !PortNumber(*port)) {
+            book.damage.unusable_values.push_back(section + "/" + kPortKey);
+        }
         auto record = std::make_unique<TWorkStationInfo>();
         InitWorkStationInfo(*record, name, file.Value(section, kAddressKey).value_or(""),
                             KeyFromText(file.Value(section, kKeysKey).value_or("")),
-                            file.Value(section, kPortKey).value_or(""));
+                            port.value_or(""));
         record->SavedSecurityKey = record->SecurityKey;
         book.WorkStations.push_back(std::move(record));
         book.NamesAsRead.push_back(name);
+    }
+    for (const std::string& section : file.SectionNames()) {
+        if (!IsReadSection(section, book.WorkStations.size())) {
+            book.damage.unusable_values.push_back(section);
+        }
     }
     return book;
 }

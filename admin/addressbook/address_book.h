@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "admin/addressbook/work_station_info.h"
+#include "common/platform/ini_file.h"
 
 namespace qvn::admin {
 
@@ -36,6 +37,10 @@ struct LoadedAddressBook {
     // The display names as the file holds them (the grid shows them uncut
     // until the program restarts).
     std::vector<std::string> NamesAsRead;
+    // What was not read: the file, skipped lines, a port that is no number,
+    // and every section not read (after a gap in the numbering, or named
+    // otherwise), which the next save would drop.
+    platform::IniDamage damage;
 };
 
 // Reads sections "WorkStation0", "WorkStation1", ... up to the first one

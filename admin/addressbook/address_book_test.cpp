@@ -51,6 +51,8 @@ TEST_F(AddressBookTest, LoadsUpToTheFirstGapAndSavesWithoutGaps) {
     EXPECT_EQ(second.HostName, "lab-3.example");
     EXPECT_EQ(second.Port, 5279);
     EXPECT_EQ(second.SecurityKey, "");
+    EXPECT_EQ(book.damage.unusable_values,
+              (std::vector<std::string>{"WorkStation1/Port", "WorkStation3"}));
 
     ASSERT_TRUE(SaveAddressBook(path_, book.WorkStations));
     const std::string text = BookText();
@@ -75,6 +77,7 @@ TEST_F(AddressBookTest, WithoutTheCryptoLibraryKeysReadAsNoneAndAreWrittenAsMinu
     LoadedAddressBook book = LoadAddressBook(path_);
     ASSERT_EQ(book.WorkStations.size(), 1u);
     EXPECT_EQ(book.WorkStations[0]->SecurityKey, "");
+    EXPECT_FALSE(book.damage.Any());
     book.WorkStations[0]->SecurityKey = "sealed";
     ASSERT_TRUE(SaveAddressBook(path_, book.WorkStations));
     EXPECT_NE(BookText().find("EncryptedRSAKeys = -1\n"), std::string::npos) << BookText();
@@ -89,7 +92,11 @@ TEST_F(AddressBookTest, DamagedFilesLoadWhatTheyCan) {
     EXPECT_EQ(book.WorkStations[0]->DisplayName.size(), 20u);
     EXPECT_EQ(book.WorkStations[0]->HostName, "\x01\x02\xff");
     EXPECT_EQ(book.WorkStations[0]->Port, 5279);
-    EXPECT_TRUE(LoadAddressBook(folder_.path() + "/missing.ini").WorkStations.empty());
+    EXPECT_EQ(book.damage.skipped_lines, (std::vector<int>{5, 6}));
+    EXPECT_EQ(book.damage.unusable_values, std::vector<std::string>{"WorkStation0/Port"});
+    const LoadedAddressBook missing = LoadAddressBook(folder_.path() + "/missing.ini");
+    EXPECT_TRUE(missing.WorkStations.empty());
+    EXPECT_FALSE(missing.damage.Any());
 }
 
 TEST_F(AddressBookTest, AFileThatCannotBeWrittenReportsFalse) {

@@ -58,12 +58,16 @@ bool IsDottedAddress(std::string_view text) {
     }
 }
 
-int32_t PortFromText(std::string_view text) {
+std::optional<int32_t> PortNumber(std::string_view text) {
     const std::optional<int64_t> value = DecimalNumber(text);
     if (!value || *value < 0 || *value > INT32_MAX) {
-        return kDefaultPort;
+        return std::nullopt;
     }
     return static_cast<int32_t>(*value);
+}
+
+int32_t PortFromText(std::string_view text) {
+    return PortNumber(text).value_or(kDefaultPort);
 }
 
 void InitWorkStationInfo(TWorkStationInfo& record, std::string_view display_name,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,7 +66,10 @@ struct TWorkStationInfo {
 bool IsDottedAddress(std::string_view text);
 
 // The port of a port text: a decimal integer of 32 bits; text that is not
-// one, or a negative value, gives 5279.
+// one, or a negative value, gives nothing.
+std::optional<int32_t> PortNumber(std::string_view text);
+
+// PortNumber, or 5279 when it gives nothing.
 int32_t PortFromText(std::string_view text);
 
 // Fills the record as a fresh, disconnected Host: a dotted address goes to

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "admin/app/damaged_files.h"
 #include "admin/app/security_key_prompt.h"
 #include "admin/messages/lingvo_lib.h"
 #include "admin/ui/about_dialog.h"
@@ -80,6 +81,7 @@ int AdminProgram::Start() {
                                                    key_wait_list_, book_path_);
     settings_ = ReadAdminSettings(ini_path_);
     timeouts_.SetTimeouts(settings_.CloseConnectionKind);
+    ReportDamage(ini_path_, settings_.damage, AdminText::SettingsFileDamaged);
     LoadBook();
 
     AdminDialog::SetHelpAction([this] { OpenHelp(); });
@@ -90,8 +92,16 @@ int AdminProgram::Start() {
     return 0;
 }
 
+void AdminProgram::ReportDamage(const std::string& path, const platform::IniDamage& damage,
+                                AdminText what) {
+    for (const std::string& text : KeepDamagedFile(path, damage, what)) {
+        window_.AddMainMessage(UiText(text), MainMessageKind::Warning);
+    }
+}
+
 void AdminProgram::LoadBook() {
     LoadedAddressBook loaded = LoadAddressBook(book_path_);
+    ReportDamage(book_path_, loaded.damage, AdminText::AddressBookDamaged);
     std::lock_guard guard(book_.WorkStationsLock);
     book_.WorkStations = std::move(loaded.WorkStations);
     for (size_t index = 0; index < book_.WorkStations.size(); ++index) {

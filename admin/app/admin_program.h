@@ -50,6 +50,8 @@ class AdminProgram : public QObject {
   private:
     void ConnectActions();
     void LoadBook();
+    // Keeps a file that was damaged when read and lists what happened.
+    void ReportDamage(const std::string& path, const platform::IniDamage& damage, AdminText what);
     void RunMasterKeySteps();
     void RunFirstRunSteps();
     void ShowSaveErrorFor(const std::string& path);

@@ -86,6 +86,18 @@ constexpr std::pair<AdminText, std::string_view> kAdminTexts[] = {
     {AddNewHostCaption, " Add new Host"},
     {PropertiesCaption, "Properties"},
     {BadPortNumber, "Bad port number"},
+    {SettingsFileDamaged,
+     "The settings file \"%s\" is damaged (%s): default values are used in place of what "
+     "could not be read"},
+    {AddressBookDamaged,
+     "The address book \"%s\" is damaged (%s): only the Hosts that could be read are listed"},
+    {DamageUnreadable, "it cannot be read: %s"},
+    {DamageSkippedLines, "lines not read: %s"},
+    {DamageUnusableValues, "values not used: %s"},
+    {DamagedFileCopied, "A copy of the damaged file was kept as \"%s\""},
+    {DamagedFileMoved, "The damaged file was moved to \"%s\""},
+    {DamagedFileNotKept,
+     "The damaged file could not be kept as \"%s\" (%s): the next change will replace it"},
 };
 
 // The table is indexed by the identifier: each row must sit at its own place.
@@ -95,7 +107,7 @@ constexpr bool RowsInIdentifierOrder() {
             return false;
         }
     }
-    return std::size(kAdminTexts) == static_cast<size_t>(AdminText::BadPortNumber) + 1;
+    return std::size(kAdminTexts) == static_cast<size_t>(AdminText::DamagedFileNotKept) + 1;
 }
 static_assert(RowsInIdentifierOrder(), "kAdminTexts must list every AdminText in enum order");
 

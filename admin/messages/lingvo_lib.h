@@ -92,6 +92,15 @@ enum class AdminText {
     AddNewHostCaption,
     PropertiesCaption,
     BadPortNumber,
+    // Settings file or address book damaged when read at start-up.
+    SettingsFileDamaged,
+    AddressBookDamaged,
+    DamageUnreadable,
+    DamageSkippedLines,
+    DamageUnusableValues,
+    DamagedFileCopied,
+    DamagedFileMoved,
+    DamagedFileNotKept,
 };
 
 // The fixed text, placeholders included.

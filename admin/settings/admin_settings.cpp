@@ -11,28 +11,58 @@ std::string AdminIniPath(const std::string& data_folder) {
     return data_folder + "/" + kAdminIniName;
 }
 
+namespace {
+
+std::string ValueName(std::string_view section, std::string_view key) {
+    return std::string(section) + "/" + std::string(key);
+}
+
+void ReadMasterKeySection(const platform::IniSnapshot& ini, AdminStartupValues& values) {
+    const std::optional<std::string> flag = ini.Value(kMasterKeySection, kMasterKeyFlagKey);
+    const std::optional<bool> flag_value = flag ? platform::IniBool(*flag) : false;
+    if (!flag_value) {
+        values.damage.unusable_values.push_back(ValueName(kMasterKeySection, kMasterKeyFlagKey));
+    }
+    values.MasterKeyFlag = flag_value.value_or(false);
+    const std::string text = ini.Value(kMasterKeySection, kHashOfMasterKeyKey).value_or("");
+    OctetString digest = text.empty() ? OctetString() : crypto_lib::ConvertRadix64(text, false);
+    if (digest.size() == crypto_lib::kDigestOctets) {
+        values.MasterKeyHash = std::move(digest);
+        return;
+    }
+    // A digest that does not convert is damage, unless the crypto library is
+    // what is missing (an empty one is written when it was missing).
+    if (!text.empty() && digest != crypto_lib::kRadix64UnavailableText) {
+        values.damage.unusable_values.push_back(ValueName(kMasterKeySection, kHashOfMasterKeyKey));
+    }
+    values.MasterKeyFlag = false;
+}
+
+}  // namespace
+
 AdminStartupValues ReadAdminSettings(const std::string& ini_path) {
     AdminStartupValues values;
     const platform::IniSnapshot ini = platform::IniSnapshot::Read(ini_path);
+    values.damage = ini.Damage();
     if (!ini.HasSection(kMasterKeySection)) {
         values.FirstRun = true;
     } else {
-        values.MasterKeyFlag =
-            platform::ReadIniBool(ini_path, kMasterKeySection, kMasterKeyFlagKey, false);
-        const std::string text = ini.Value(kMasterKeySection, kHashOfMasterKeyKey).value_or("");
-        OctetString digest = text.empty() ? OctetString() : crypto_lib::ConvertRadix64(text, false);
-        if (digest.size() == crypto_lib::kDigestOctets) {
-            values.MasterKeyHash = std::move(digest);
-        } else {
-            values.MasterKeyFlag = false;
-        }
+        ReadMasterKeySection(ini, values);
     }
-    const long kind =
-        platform::ReadIniInteger(ini_path, kSettingsSection, kCloseConnectionKindKey, 0);
-    values.CloseConnectionKind = kind >= INT_MIN && kind <= INT_MAX ? static_cast<int>(kind) : 3;
-    const long zoom = platform::ReadIniInteger(ini_path, kSettingsSection, kOverviewZoomKey, -1);
-    if (zoom > 0 && zoom <= INT_MAX) {
-        values.OverviewZoom = static_cast<int>(zoom);
+    const std::optional<std::string> kind_text =
+        ini.Value(kSettingsSection, kCloseConnectionKindKey);
+    const std::optional<long> kind = kind_text ? platform::IniInteger(*kind_text) : 0;
+    if (!kind) {
+        values.damage.unusable_values.push_back(
+            ValueName(kSettingsSection, kCloseConnectionKindKey));
+    }
+    const long kind_value = kind.value_or(0);
+    values.CloseConnectionKind =
+        kind_value >= INT_MIN && kind_value <= INT_MAX ? static_cast<int>(kind_value) : 3;
+    const std::optional<long> zoom =
+        platform::IniInteger(ini.Value(kSettingsSection, kOverviewZoomKey).value_or(""));
+    if (zoom && *zoom > 0 && *zoom <= INT_MAX) {
+        values.OverviewZoom = static_cast<int>(*zoom);
     }
     return values;
 }

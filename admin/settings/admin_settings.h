@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/crypto_lib/octet_string.h"
+#include "common/platform/ini_file.h"
 
 namespace qvn::admin {
 
@@ -34,6 +35,10 @@ struct AdminStartupValues {
     OctetString MasterKeyHash;  // 16 octets, or empty
     int CloseConnectionKind = 0;
     std::optional<int> OverviewZoom;  // missing or not a number: the overview's default
+    // What could not be read and was replaced by defaults: the file, skipped
+    // lines, a flag or kind that is no boolean or integer, a digest that does
+    // not convert to 16 octets (a missing crypto library is no damage).
+    platform::IniDamage damage;
 };
 
 // Reads the file as the start-up steps do. A digest that does not convert to

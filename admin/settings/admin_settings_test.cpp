@@ -35,17 +35,59 @@ TEST_F(AdminSettingsTest, StartupValuesFollowTheFile) {
         bool flag;
         bool hash;
         int kind;
+        std::vector<std::string> unusable;
+        std::vector<int> skipped;
     } cases[] = {
-        {"no file", "", true, false, false, 0},
-        {"no Master Key section", "[Settings]\nCloseConnectionKind=1\n", true, false, false, 1},
+        {"no file", "", true, false, false, 0, {}, {}},
+        {"no Master Key section",
+         "[Settings]\nCloseConnectionKind=1\n",
+         true,
+         false,
+         false,
+         1,
+         {},
+         {}},
         {"flag and digest",
          "[Master Key]\nMasterKey_Flag=1\nHashOfMasterKey=" + digest_text +
              "\n[Settings]\nCloseConnectionKind=7\n",
-         false, true, true, 7},
-        {"digest too short drops the flag", "[Master Key]\nMasterKey_Flag=1\nHashOfMasterKey=abc\n",
-         false, false, false, 0},
-        {"empty section", "[Master Key]\n[Settings]\nCloseConnectionKind=text\n", false, false,
-         false, 0},
+         false,
+         true,
+         true,
+         7,
+         {},
+         {}},
+        {"digest too short drops the flag",
+         "[Master Key]\nMasterKey_Flag=1\nHashOfMasterKey=abc\n",
+         false,
+         false,
+         false,
+         0,
+         {"Master Key/HashOfMasterKey"},
+         {}},
+        {"empty section",
+         "[Master Key]\n[Settings]\nCloseConnectionKind=text\n",
+         false,
+         false,
+         false,
+         0,
+         {"Settings/CloseConnectionKind"},
+         {}},
+        {"flag that is no boolean, a skipped line",
+         "[Master Key]\nMasterKey_Flag=maybe\nHashOfMasterKey=" + digest_text + "\nnonsense\n",
+         false,
+         false,
+         true,
+         0,
+         {"Master Key/MasterKey_Flag"},
+         {4}},
+        {"a broken section line hides the section",
+         "[Master Key\nMasterKey_Flag=1\n",
+         true,
+         false,
+         false,
+         0,
+         {},
+         {1}},
     };
     for (const auto& test : cases) {
         std::remove(path_.c_str());
@@ -57,6 +99,8 @@ TEST_F(AdminSettingsTest, StartupValuesFollowTheFile) {
         EXPECT_EQ(values.MasterKeyFlag, test.flag) << test.name;
         EXPECT_EQ(values.MasterKeyHash.size(), test.hash ? 16u : 0u) << test.name;
         EXPECT_EQ(values.CloseConnectionKind, test.kind) << test.name;
+        EXPECT_EQ(values.damage.unusable_values, test.unusable) << test.name;
+        EXPECT_EQ(values.damage.skipped_lines, test.skipped) << test.name;
     }
 }
 
@@ -86,7 +130,9 @@ TEST_F(AdminSettingsTest, WithoutTheCryptoLibraryTheDigestIsWrittenEmpty) {
     std::ifstream file(path_);
     const std::string text((std::istreambuf_iterator<char>(file)), {});
     EXPECT_NE(text.find("HashOfMasterKey = \n"), std::string::npos) << text;
-    EXPECT_FALSE(ReadAdminSettings(path_).MasterKeyFlag);
+    const AdminStartupValues values = ReadAdminSettings(path_);
+    EXPECT_FALSE(values.MasterKeyFlag);
+    EXPECT_FALSE(values.damage.Any());
 }
 
 }  // namespace

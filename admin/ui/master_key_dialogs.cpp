@@ -49,11 +49,13 @@ bool RunFirstRunDialog(QWidget* parent) {
     QPushButton* cancel = buttons->addButton(form_text::kCancel, QDialogButtonBox::RejectRole);
     QPushButton* next = buttons->addButton(form_text::kNext, QDialogButtonBox::AcceptRole);
     static_cast<void>(cancel);
-    next->setDefault(true);
-    next->setFocus();
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    // Made default once it is inside the dialog: before, the dialog does not
+    // learn of it and Enter would press "Cancel", its first button.
+    next->setDefault(true);
+    next->setFocus();
     return dialog.exec() == QDialog::Accepted;
 }
 

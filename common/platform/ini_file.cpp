@@ -4,6 +4,7 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -25,7 +26,8 @@ void Configure(IniDocument& ini) {
 }
 
 // Loads the file into `ini`; a missing file is an empty one. 0 or an errno.
-int Load(const std::string& path, IniDocument& ini) {
+// `content` receives the text that was parsed.
+int Load(const std::string& path, IniDocument& ini, std::string* content = nullptr) {
     Configure(ini);
     FileReadResult file = ReadWholeFile(path, kSettingsFileSizeLimit);
     if (file.error == ENOENT) {
@@ -34,7 +36,55 @@ int Load(const std::string& path, IniDocument& ini) {
     if (file.error != 0) {
         return file.error;
     }
-    return ini.LoadData(file.content) < 0 ? EIO : 0;
+    const int error = ini.LoadData(file.content) < 0 ? EIO : 0;
+    if (content != nullptr) {
+        *content = std::move(file.content);
+    }
+    return error;
+}
+
+// Whether the parser takes one line (without its line break): blank lines,
+// comments, "[section]" and "key=value" with a key.
+bool LineIsTaken(std::string_view line) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || line[start] == ';' || line[start] == '#') {
+        return true;
+    }
+    if (line[start] == '[') {
+        return line.find(']', start) != std::string_view::npos;
+    }
+    const size_t equals = line.find('=', start);
+    return equals != std::string_view::npos && equals != start;
+}
+
+// The numbers of the lines the parser skips, as LineIsTaken decides; a NUL
+// octet ends the text the parser sees.
+std::vector<int> SkippedLines(std::string_view text) {
+    constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
+    if (text.starts_with(kUtf8Signature)) {
+        text.remove_prefix(kUtf8Signature.size());
+    }
+    std::vector<int> skipped;
+    int number = 1;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        const size_t nul = line.find('\0');
+        if (nul != std::string_view::npos) {
+            skipped.push_back(number);
+            break;
+        }
+        if (!LineIsTaken(line)) {
+            skipped.push_back(number);
+        }
+        if (end == text.size()) {
+            break;
+        }
+        number += text[end] == '\n' ? 1 : 0;
+        start = end + 1;
+    }
+    return skipped;
 }
 
 std::optional<std::string> ReadValue(const std::string& path, std::string_view section,
@@ -63,32 +113,38 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
     return ReadValue(path, section, key).value_or(std::string(fallback));
 }
 
-long ReadIniInteger(const std::string& path, std::string_view section, std::string_view key,
-                    long fallback) {
-    std::optional<std::string> text = ReadValue(path, section, key);
-    if (!text) {
-        return fallback;
-    }
-    bool hexadecimal = text->size() > 2 && (*text)[0] == '0' && ((*text)[1] | 0x20) == 'x';
-    const char* digits = text->c_str() + (hexadecimal ? 2 : 0);
+std::optional<long> IniInteger(std::string_view text_view) {
+    const std::string text(text_view);
+    bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x';
+    const char* digits = text.c_str() + (hexadecimal ? 2 : 0);
     char* end = nullptr;
     errno = 0;
     long number = std::strtol(digits, &end, hexadecimal ? 16 : 10);
     if (end == digits || *end != '\0' || errno == ERANGE) {
-        return fallback;
+        return std::nullopt;
     }
     return number;
 }
 
-bool ReadIniBool(const std::string& path, std::string_view section, std::string_view key,
-                 bool fallback) {
-    std::optional<std::string> text = ReadValue(path, section, key);
+std::optional<bool> IniBool(std::string_view text) {
     for (const BooleanWord& word : kBooleanWords) {
-        if (text && EqualsIgnoringCase(*text, word.word)) {
+        if (EqualsIgnoringCase(text, word.word)) {
             return word.value;
         }
     }
-    return fallback;
+    return std::nullopt;
+}
+
+long ReadIniInteger(const std::string& path, std::string_view section, std::string_view key,
+                    long fallback) {
+    const std::optional<std::string> text = ReadValue(path, section, key);
+    return text ? IniInteger(*text).value_or(fallback) : fallback;
+}
+
+bool ReadIniBool(const std::string& path, std::string_view section, std::string_view key,
+                 bool fallback) {
+    const std::optional<std::string> text = ReadValue(path, section, key);
+    return text ? IniBool(*text).value_or(fallback) : fallback;
 }
 
 int WriteIniString(const std::string& path, std::string_view section, std::string_view key,
@@ -133,11 +189,25 @@ IniSnapshot& IniSnapshot::operator=(IniSnapshot&&) noexcept = default;
 
 IniSnapshot IniSnapshot::Read(const std::string& path) {
     IniSnapshot snapshot;
-    snapshot.error_ = Load(path, snapshot.document_->ini);
+    std::string content;
+    snapshot.error_ = Load(path, snapshot.document_->ini, &content);
     if (snapshot.error_ != 0) {
         snapshot.document_->ini.Reset();
+    } else {
+        snapshot.skipped_lines_ = SkippedLines(content);
     }
     return snapshot;
+}
+
+std::vector<std::string> IniSnapshot::SectionNames() const {
+    IniDocument::TNamesDepend sections;
+    document_->ini.GetAllSections(sections);
+    sections.sort(IniDocument::Entry::LoadOrder());
+    std::vector<std::string> names;
+    for (const auto& section : sections) {
+        names.emplace_back(section.pItem);
+    }
+    return names;
 }
 
 bool IniSnapshot::HasSection(std::string_view section) const {

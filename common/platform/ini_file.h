@@ -37,6 +37,23 @@ int WriteIniInteger(const std::string& path, std::string_view section, std::stri
 int WriteIniBool(const std::string& path, std::string_view section, std::string_view key,
                  bool value);
 
+// A value's text as an integer (decimal, or hexadecimal after "0x") or as a
+// boolean word, as the readers above take it; nothing when it is neither.
+std::optional<long> IniInteger(std::string_view text);
+std::optional<bool> IniBool(std::string_view text);
+
+// What a reader could not take from a file: the file itself (it exists but
+// cannot be read), lines it skipped, and values it replaced by defaults
+// (named "Section/Key", or "Section" for a whole section left unread).
+struct IniDamage {
+    int read_error = 0;
+    std::vector<int> skipped_lines;  // numbered from 1
+    std::vector<std::string> unusable_values;
+    bool Any() const {
+        return read_error != 0 || !skipped_lines.empty() || !unusable_values.empty();
+    }
+};
+
 // A whole INI file read once, for callers that look at many values or need
 // to know which sections exist.
 //
@@ -54,12 +71,19 @@ class IniSnapshot {
     int error() const { return error_; }
     bool HasSection(std::string_view section) const;
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    // The section names in the file's order.
+    std::vector<std::string> SectionNames() const;
+    // The read error and the lines skipped: a section line without "]", a
+    // line without "=" or with nothing before it, and the line of a NUL
+    // octet (nothing after it is read).
+    IniDamage Damage() const { return {error_, skipped_lines_, {}}; }
 
   private:
     struct Document;
     IniSnapshot();
     std::unique_ptr<Document> document_;
     int error_ = 0;
+    std::vector<int> skipped_lines_;
 };
 
 // One section of a file written whole: its name and its values in order.

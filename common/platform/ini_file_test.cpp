@@ -75,6 +75,36 @@ TEST(IniFileTest, AWholeFileIsReplacedInOrderAndReadBackAtOnce) {
     EXPECT_NE(ReplaceIniFile(folder.path() + "/no/such/folder.ini", {}), 0);
 }
 
+TEST(IniFileTest, ASnapshotNamesTheLinesItSkipped) {
+    using namespace std::string_literals;
+    TemporaryFolder folder;
+    const std::string path = folder.path() + "/damaged.ini";
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<int> skipped;
+    } cases[] = {
+        {"whole file", "\xEF\xBB\xBF; note\r\n\r\n[A]\r\n  Key = 1\r\n# other\r\nEmpty=\r\n", {}},
+        {"section without ]", "[A]\nKey=1\n[Broken\nOther=2\n", {3}},
+        {"line without = and line without key", "[A]\nnonsense\n=value\nKey=1\n", {2, 3}},
+        {"NUL octet ends the text", "[A]\nKey=1\nOth\0er=2\nLast=3\n"s, {3}},
+    };
+    for (const auto& test : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << test.content;
+        const IniSnapshot snapshot = IniSnapshot::Read(path);
+        const IniDamage damage = snapshot.Damage();
+        EXPECT_EQ(damage.skipped_lines, test.skipped) << test.name;
+        EXPECT_EQ(damage.Any(), !test.skipped.empty()) << test.name;
+        EXPECT_EQ(snapshot.Value("A", "Key"), "1") << test.name;
+    }
+    EXPECT_EQ(IniSnapshot::Read(path).Value("A", "Last"), std::nullopt);
+
+    std::ofstream(path, std::ios::trunc) << "[B]\n[A]\n[C]\n";
+    EXPECT_EQ(IniSnapshot::Read(path).SectionNames(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(IniSnapshot::Read(folder.path()).Damage().read_error, EISDIR);
+    EXPECT_FALSE(IniSnapshot::Read(folder.path() + "/missing.ini").Damage().Any());
+}
+
 TEST(IniFileTest, AWriteIntoAMissingFolderFailsWithItsErrno) {
     TemporaryFolder folder;
     EXPECT_EQ(
