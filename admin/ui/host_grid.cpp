@@ -171,6 +171,16 @@ void HostGrid::RebuildIcons() {
     add_row_icon_ = DrawPicture(Picture::RowAddNewHost);
 }
 
+// The grid learns of a new palette after the main window: the window's own
+// change event would still read the old one here.
+void HostGrid::changeEvent(QEvent* event) {
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        RebuildIcons();
+        viewport()->update();
+    }
+}
+
 const QImage& HostGrid::StateIcon(HostState state) const {
     return state_icons_[static_cast<size_t>(state)];
 }

@@ -65,6 +65,7 @@ class HostGrid : public QTableWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     QTableWidgetItem* Cell(int row, int column) const;

@@ -229,9 +229,6 @@ void MainWindow::RebuildPictures() {
     logo_->setPixmap(QPixmap::fromImage(
         ReplaceKeyColour(DrawPicture(Picture::Logo), colours.color(QPalette::Window))));
     logo_->adjustSize();
-    if (grid_ != nullptr) {
-        grid_->RebuildIcons();
-    }
     PlaceLogo();
 }
 
