@@ -1,7 +1,8 @@
 // The overview in the real qvn_admin program against three real qvn_host
 // processes, each on an Xvfb of its own: every tile shows its Host's screen,
-// a Host shown in the overview and in its window gets one StartScreen, and
-// Restart on two selected tiles reaches exactly those two Hosts.
+// a Host shown in the overview and in its window gets one StartScreen,
+// Restart on two selected tiles reaches exactly those two Hosts, and a
+// disconnected Host's tile goes.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -148,6 +149,23 @@ TEST(OverviewEndToEnd, TilesShowTheHostsScreensAndActOnTheSelection) {
     EXPECT_EQ(hosts[0].Read("power.calls"), "reboot\n");
     EXPECT_EQ(hosts[2].Read("power.calls"), "reboot\n");
     EXPECT_EQ(hosts[1].Read("power.calls"), "");
+
+    // Disconnect from the second Host's tile: its tile goes.
+    const auto tile_of = [&](const char* name) {
+        for (size_t tile = 0; tile < overview->Hosts().size(); ++tile) {
+            if (overview->Hosts()[tile].display_name == name) {
+                return int(tile);
+            }
+        }
+        return -1;
+    };
+    const int second = tile_of("lab-2");
+    ASSERT_GE(second, 0);
+    const WindowRect second_frame = overview->Layout().tiles[size_t(second)].frame;
+    QTest::mouseClick(overview->TileView(), Qt::LeftButton, {},
+                      QPoint(second_frame.left + 20, second_frame.top + 20));
+    window.Action(MainAction::Disconnect)->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return tile_of("lab-2") < 0; }));
 }
 
 }  // namespace
