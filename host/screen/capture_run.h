@@ -57,7 +57,7 @@ class CaptureRun {
     BandCompressor& compressor_;
     const ScreenUpdateSink& send_;
     ScanControl control_;
-    std::vector<uint8_t> capture_;
+    LargeBuffer capture_;
     LargeBuffer previous_tiles_;
     bool first_pass_ = true;
 };

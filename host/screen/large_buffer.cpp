@@ -3,25 +3,33 @@
 #include <sys/mman.h>
 
 namespace qvn::screen {
+namespace {
 
-LargeBuffer::LargeBuffer(size_t size) : size_(size) {
-    void* mapping =
-        size == 0 ? MAP_FAILED
-                  : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// Huge pages are 2 MiB on x86-64; the kernel starts a mapping of whole ones
+// on a huge page, so that every page of it can be one.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+}  // namespace
+
+LargeBuffer::LargeBuffer(size_t size)
+    : size_(size), mapped_size_((size + kHugePage - 1) / kHugePage * kHugePage) {
+    void* mapping = size == 0 ? MAP_FAILED
+                              : mmap(nullptr, mapped_size_, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
         heap_ = std::make_unique<uint8_t[]>(size);
         data_ = heap_.get();
         return;
     }
     // Only advice: without huge pages the mapping works as well.
-    madvise(mapping, size, MADV_HUGEPAGE);
+    madvise(mapping, mapped_size_, MADV_HUGEPAGE);
     data_ = static_cast<uint8_t*>(mapping);
     mapped_ = true;
 }
 
 LargeBuffer::~LargeBuffer() {
     if (mapped_) {
-        munmap(data_, size_);
+        munmap(data_, mapped_size_);
     }
 }
 

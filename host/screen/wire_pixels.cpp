@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 namespace qvn::screen {
 namespace {
@@ -100,6 +101,37 @@ void WritePixel(uint8_t* row, int x, uint32_t rgb) {
     }
 }
 
+// A row of the usual screen at 32 or 24 bits is its own bytes: B, G, R with
+// the unused byte cleared or dropped, no colour arithmetic per pixel.
+template <int Depth>
+void CopyDirectRow(const uint8_t* in, uint8_t* out, int columns) {
+    if constexpr (Depth == 32) {
+        static constexpr uint8_t kColourBytes[8] = {0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0};
+        uint64_t mask;
+        memcpy(&mask, kColourBytes, sizeof mask);
+        int x = 0;
+        for (; x + 2 <= columns; x += 2) {
+            uint64_t two;
+            memcpy(&two, in + static_cast<size_t>(x) * 4, sizeof two);
+            two &= mask;
+            memcpy(out + static_cast<size_t>(x) * 4, &two, sizeof two);
+        }
+        if (x < columns) {
+            memcpy(out + static_cast<size_t>(x) * 4, in + static_cast<size_t>(x) * 4, 3);
+            out[static_cast<size_t>(x) * 4 + 3] = 0;
+        }
+    } else {
+        // Four bytes at a time; the fourth is overwritten by the next pixel.
+        for (int x = 0; x + 1 < columns; ++x) {
+            memcpy(out + static_cast<size_t>(x) * 3, in + static_cast<size_t>(x) * 4, 4);
+        }
+        if (columns > 0) {
+            const size_t last = static_cast<size_t>(columns - 1);
+            memcpy(out + last * 3, in + last * 4, 3);
+        }
+    }
+}
+
 template <int Depth, typename PixelReader>
 void ConvertAtDepth(const PixelReader& read, const CapturedImage& image, const WireTile& tile) {
     const int rows = std::min(image.height, tile.tile_height);
@@ -113,8 +145,12 @@ void ConvertAtDepth(const PixelReader& read, const CapturedImage& image, const W
             continue;
         }
         const uint8_t* in = image.pixels + static_cast<size_t>(y) * image.row_bytes;
-        for (int x = 0; x < columns; ++x) {
-            WritePixel<Depth>(out, x, read(in, x));
+        if constexpr (std::is_same_v<PixelReader, DirectPixelReader> && Depth >= 24) {
+            CopyDirectRow<Depth>(in, out, columns);
+        } else {
+            for (int x = 0; x < columns; ++x) {
+                WritePixel<Depth>(out, x, read(in, x));
+            }
         }
         memset(out + written, 0, tile.row_stride - written);
     }

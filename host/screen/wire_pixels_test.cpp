@@ -52,8 +52,9 @@ TEST(TileGridTest, DepthCodesBothWays) {
 // A 3 x 2 capture in a 4 x 3 tile: rows bottom-up, the column and row beyond
 // the capture black, padding zero.
 TEST(WirePixelsTest, ConvertsToEveryWireLayoutBottomUp) {
+    // The unused top byte of a screen pixel never reaches the wire.
     const uint32_t pixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF,  //
-                               0x00FFFFFF, 0x00102030, 0x00808080};
+                               0x00FFFFFF, 0xAB102030, 0x00808080};
     const CapturedImage image{reinterpret_cast<const uint8_t*>(pixels), 3, 2, 12};
     struct Case {
         int depth;
