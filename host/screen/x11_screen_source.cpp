@@ -8,6 +8,7 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace qvn::screen {
 namespace {
@@ -29,6 +30,11 @@ const xcb_visualtype_t* FindVisual(xcb_screen_t* screen) {
     }
     return nullptr;
 }
+
+// After a quiet screen changes, the pass waits this long: an application
+// draws a frame in several requests (erase, then draw), and one pass then
+// sends the frame once instead of its half-drawn state first.
+constexpr auto kSettleTime = std::chrono::milliseconds(3);
 
 bool Intersects(int left, int top, int width, int height, const xcb_rectangle_t& rectangle) {
     return rectangle.x < left + width && left < rectangle.x + rectangle.width &&
@@ -225,7 +231,9 @@ void X11ScreenSource::WaitForChanges(std::chrono::milliseconds limit) {
     }
     xcb_flush(connection_.get());
     pollfd ready{xcb_get_file_descriptor(connection_.get()), POLLIN, 0};
-    poll(&ready, 1, static_cast<int>(limit.count()));
+    if (poll(&ready, 1, static_cast<int>(limit.count())) > 0) {
+        std::this_thread::sleep_for(kSettleTime);
+    }
 }
 
 const uint8_t* X11ScreenSource::ReadRectangle(int x, int y, int width, int height) {
