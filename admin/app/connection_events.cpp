@@ -63,11 +63,15 @@ void HostOperations::HandOverSocket(TWorkStationInfo& record, int) {
 }
 
 void HostOperations::OnConnectionReady(TClientHandler_RX_Thrd&) {
-    QMetaObject::invokeMethod(this, &HostOperations::ConnectionsReady, Qt::QueuedConnection);
+    if (!ready_scan_posted_.exchange(true)) {
+        QMetaObject::invokeMethod(this, &HostOperations::ConnectionsReady, Qt::QueuedConnection);
+    }
 }
 
 void HostOperations::OnConnectionEnded(TClientHandler_RX_Thrd&) {
-    QMetaObject::invokeMethod(this, &HostOperations::ConnectionsEnded, Qt::QueuedConnection);
+    if (!ended_scan_posted_.exchange(true)) {
+        QMetaObject::invokeMethod(this, &HostOperations::ConnectionsEnded, Qt::QueuedConnection);
+    }
 }
 
 void HostOperations::OnScreenClosed(TClientHandler_RX_Thrd&) {
@@ -84,6 +88,8 @@ void HostOperations::ShowConnectionCount() {
 }
 
 void HostOperations::ConnectionsReady() {
+    // Cleared before the scan: a connection ready after it posts again.
+    ready_scan_posted_ = false;
     {
         std::lock_guard guard(book_.WorkStationsLock);
         for (auto& entry : book_.WorkStations) {
@@ -112,6 +118,7 @@ void HostOperations::ConnectionsReady() {
 }
 
 void HostOperations::ConnectionsEnded() {
+    ended_scan_posted_ = false;
     // Connections are destroyed (their threads joined) after the lock is let
     // go, although a finished one no longer takes it.
     std::vector<std::shared_ptr<TClientHandler_RX_Thrd>> ended;

@@ -12,6 +12,7 @@
 #include <QHostInfo>
 #include <QObject>
 #include <QSocketNotifier>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,6 +138,11 @@ class HostOperations : public QObject, public ConnectionOwner {
     std::map<const TClientHandler_RX_Thrd*, std::unique_ptr<TRemoteScreen_FRM>> screens_;
     std::unique_ptr<OverviewWindow> overview_;
     int connection_count_ = 0;
+    // A scan of every record for ready or ended connections is waiting in
+    // the event queue: a hundred connections that become ready together post
+    // one scan, not a hundred.
+    std::atomic<bool> ready_scan_posted_{false};
+    std::atomic<bool> ended_scan_posted_{false};
 };
 
 }  // namespace qvn::admin
