@@ -11,7 +11,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-xfixes0-dev
   libsystemd-dev systemd
   xvfb xauth x11-xserver-utils x11-utils
-  xdotool
+  xdotool openbox
   x11-apps
   python3 clang-format
   nlohmann-json3-dev

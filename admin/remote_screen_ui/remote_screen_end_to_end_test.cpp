@@ -5,16 +5,20 @@
 // placement the closed one left, also when its connection ended. With the
 // Host on an X server of its own: the window shows the Host's screen pixel
 // for pixel, and real clicks and keys on the Admin's display reach an X client
-// on the Host's.
+// on the Host's; the real program driven by real X input alone, also under a
+// window manager.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -389,6 +393,73 @@ TEST(RemoteScreenAsAUser, DrivesTheRealProgramWithRealInput) {
 
     // Ctrl+F12, Close (the first item): the window goes, the program stays.
     EXPECT_TRUE(ChooseFromScreenMenu(TestDisplayName(), "Down Return"));
+    EXPECT_TRUE(
+        WaitUntil([] { return FindWindowByTitle(TestDisplayName(), "^lab-1 \\[").empty(); }));
+    EXPECT_FALSE(FindWindowByTitle(TestDisplayName(), "Admin Module").empty());
+}
+
+// A window manager on the Admin's display, openbox with its own defaults
+// (Alt+F4 closes the focused window), its home in `home`; stopped when dropped.
+class WindowManager {
+  public:
+    explicit WindowManager(const std::string& home) {
+        manager_ = std::make_unique<host::testing::HostProcess>(
+            "/usr/bin/env", home + "/openbox-stderr",
+            std::vector<std::string>{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                                     "XDG_CACHE_HOME=" + home + "/cache", "/usr/bin/openbox",
+                                     "--sm-disable"});
+    }
+    // True once it manages the display.
+    bool Running() const {
+        const std::string check = "DISPLAY=" + TestDisplayName() +
+                                  " xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null"
+                                  " | grep -q 'window id'";
+        return WaitUntil([&] { return std::system(check.c_str()) == 0; });
+    }
+
+  private:
+    std::unique_ptr<host::testing::HostProcess> manager_;
+};
+
+// Waits, handling events, for the Host's X client to get a press of the key.
+bool HostGetsKey(screen::TestDisplay& display, input::TestInputWindow& recorder,
+                 xcb_keysym_t keysym) {
+    return WaitUntil([&] {
+        for (auto event = recorder.NextEvent(0); event.type != 0; event = recorder.NextEvent(0)) {
+            if (event.type == XCB_KEY_PRESS && KeysymOf(display, event.detail) == keysym) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+// Under a window manager: in control mode the window's keyboard grab takes
+// Alt+F4 past the manager to the Host; in view mode Alt+F4 closes the window.
+TEST(RemoteScreenAsAUser, AltF4GoesToTheHostInControlAndClosesInView) {
+    if (!XdotoolInstalled() || access("/usr/bin/openbox", X_OK) != 0) {
+        GTEST_SKIP() << "xdotool or openbox is not installed (scripts/setup.sh installs them)";
+    }
+    constexpr xcb_keysym_t kKeysymF4 = 0xFFC1;
+    HostOnItsOwnDisplay host(kHostWidth, kHostHeight);
+    ASSERT_TRUE(host.Started());
+    AdminFolders folders({{"lab-1", "127.0.0.1", host.Port()}});
+    WindowManager manager(folders.DataPath(""));
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    host::testing::HostProcess admin(QVN_BIN_DIR "/qvn_admin", folders.DataPath("stderr"), {});
+    const std::string window = OpenScreenWindowWithKeys(TestDisplayName(), "lab-1");
+    ASSERT_FALSE(window.empty()) << "F3 opened no screen window";
+    input::TestInputWindow recorder(host.Display());
+
+    Xdotool(TestDisplayName(), "key shift+F12");
+    EXPECT_TRUE(WaitUntil([&] { return TitleOf(window).starts_with("lab-1 [Control mode]"); }));
+    Xdotool(TestDisplayName(), "key alt+F4");
+    EXPECT_TRUE(HostGetsKey(host.Display(), recorder, kKeysymF4));
+    EXPECT_FALSE(FindWindowByTitle(TestDisplayName(), "^lab-1 \\[").empty());
+
+    Xdotool(TestDisplayName(), "key shift+F12");
+    EXPECT_TRUE(WaitUntil([&] { return TitleOf(window).starts_with("lab-1 [View mode]"); }));
+    Xdotool(TestDisplayName(), "key alt+F4");
     EXPECT_TRUE(
         WaitUntil([] { return FindWindowByTitle(TestDisplayName(), "^lab-1 \\[").empty(); }));
     EXPECT_FALSE(FindWindowByTitle(TestDisplayName(), "Admin Module").empty());
