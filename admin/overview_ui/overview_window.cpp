@@ -151,6 +151,7 @@ OverviewWindow::OverviewWindow(MainWindow& main_window, int zoom)
     layout->setMenuBar(menu_bar);
 
     scroll_area_->setWidget(view_);
+    scroll_area_->viewport()->installEventFilter(this);
     scroll_area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(scroll_area_, 1);
 
@@ -334,9 +335,11 @@ void OverviewWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void OverviewWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    LayOut();
+bool OverviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_area_->viewport() && event->type() == QEvent::Resize) {
+        LayOut();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qvn::admin

@@ -74,7 +74,8 @@ class OverviewWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // The tiles flow again whenever the scroll area's viewport changes width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     friend class OverviewTiles;

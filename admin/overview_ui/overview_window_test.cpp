@@ -91,7 +91,7 @@ TEST_F(OverviewWindowTest, SelectionInTheOverviewAndMarksInTheGridStayOne) {
     EXPECT_EQ(activated.at(0).at(0).toInt(), 3);
 }
 
-TEST_F(OverviewWindowTest, TilesShowTheirScreensAtTheZoomAndChangesOnlyWhenTold) {
+TEST_F(OverviewWindowTest, TilesFillTheWidthAndShowTheirScreensAtTheZoomWhenChanged) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return overview_.Thumbnail(2).Width() > 0; }, 2000));
     EXPECT_EQ(overview_.Thumbnail(0).Width(), 240);
     EXPECT_EQ(overview_.Thumbnail(0).Pixel(10, 10), 0xFF0000u);
@@ -104,6 +104,11 @@ TEST_F(OverviewWindowTest, TilesShowTheirScreensAtTheZoomAndChangesOnlyWhenTold)
     overview_.FrameChanged(&frames_[0]);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return overview_.Thumbnail(0).Pixel(10, 10) == 0x123456u; }, 2000));
+
+    // The tiles fill the window's width, and flow again when it changes.
+    EXPECT_EQ(overview_.Layout().columns, 3);
+    overview_.resize(400, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overview_.Layout().columns == 1; }, 2000));
 
     QSignalSpy zoomed(&overview_, &OverviewWindow::ZoomChanged);
     overview_.SetZoom(900);
