@@ -31,8 +31,6 @@ constexpr int kFrameWidth = 2;
 constexpr QSize kInitialSize(1040, 640);
 constexpr int kZoomStep = 10;
 constexpr int kZoomPage = 80;
-// The grid's colour for marked rows.
-const QColor kMarkColour(151, 203, 255);
 const QColor kNoPictureColour(64, 64, 64);
 
 QRect RectOf(const WindowRect& rect) {
@@ -112,7 +110,7 @@ void OverviewTiles::paintEvent(QPaintEvent* event) {
         }
         const OverviewHost& host = overview_.hosts_[index];
         const bool marked = std::find(selected.begin(), selected.end(), host.row) != selected.end();
-        painter.fillRect(frame, marked ? kMarkColour : palette().base().color());
+        painter.fillRect(frame, marked ? MarkColour() : palette().base().color());
         painter.setPen(QPen(StateColour(host.state), kFrameWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(frame.adjusted(1, 1, -1, -1));

@@ -18,7 +18,6 @@ constexpr int kNameColumn = 1;
 constexpr int kStateColumn = 2;
 constexpr int kInfoColumn = 3;
 constexpr int kStateRole = Qt::UserRole;
-const QColor kMarkColour(151, 203, 255);
 const QColor kRowLineColour(16, 175, 16);
 const QColor kInactiveRowColour(212, 208, 200);
 
@@ -282,9 +281,9 @@ void HostGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     if (marked) {
         if (current) {
-            font = focused ? kMarkColour : palette.color(QPalette::HighlightedText);
+            font = focused ? MarkColour() : palette.color(QPalette::HighlightedText);
         } else {
-            brush = pen = kMarkColour;
+            brush = pen = MarkColour();
             edge_line = true;
         }
     }

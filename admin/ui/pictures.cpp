@@ -252,6 +252,10 @@ QColor StateColour(HostState state) {
     return {210, 30, 30};
 }
 
+QColor MarkColour() {
+    return {151, 203, 255};
+}
+
 QImage ReplaceKeyColour(const QImage& picture, const QColor& background) {
     QImage result = picture.convertToFormat(QImage::Format_RGB32);
     if (result.isNull()) {

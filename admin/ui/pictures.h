@@ -41,6 +41,9 @@ QImage DrawPicture(Picture picture);
 // The colour a Host's state shows in its row icon (and the overview's frames).
 QColor StateColour(HostState state);
 
+// The background of a marked Host, in the grid's rows and the overview's tiles.
+QColor MarkColour();
+
 // Every pixel of the key colour (the bottom-left pixel's) becomes `background`.
 QImage ReplaceKeyColour(const QImage& picture, const QColor& background);
 
