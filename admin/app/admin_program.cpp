@@ -158,11 +158,7 @@ void AdminProgram::ConnectActions() {
     on(MainAction::Settings, [this] { OpenSettings(); });
     on(MainAction::Help, [this] { OpenHelp(); });
     on(MainAction::About, [this] { RunAboutDialog(&window_); });
-    on(MainAction::SelectAll, [this] {
-        window_.Grid()->Selection().SelectAllHosts();
-        window_.Grid()->viewport()->update();
-        window_.UpdateActionStates();
-    });
+    on(MainAction::SelectAll, [this] { window_.Grid()->SelectAllHosts(); });
     connect(window_.Grid(), &HostGrid::SelectAllRequested, window_.Action(MainAction::SelectAll),
             &QAction::trigger);
     connect(window_.Grid(), &HostGrid::CommandRequested, this, [this](GridCommand command) {

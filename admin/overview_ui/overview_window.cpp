@@ -166,9 +166,10 @@ OverviewWindow::OverviewWindow(MainWindow& main_window, int zoom)
     zoom_row->addStretch(1);
     layout->addLayout(zoom_row);
 
-    // Marks set in the grid (by click, key or Select All) show here.
+    // The grid tells of every change of its marks: Select All, deletions,
+    // clicks and keys in the grid or here.
     connect(main_window_.Grid(), &HostGrid::SelectionChanged, this, [this] { view_->update(); });
-    connect(&refresh_timer_, &QTimer::timeout, this, &OverviewWindow::Tick);
+    connect(&refresh_timer_, &QTimer::timeout, this, &OverviewWindow::RefreshDueTiles);
     refresh_timer_.start(kTickMilliseconds);
     clock_.start();
     resize(kInitialSize);
@@ -250,19 +251,13 @@ void OverviewWindow::Rescale(size_t index) {
     DrawScaled(frame, thumbnail, {0, 0, picture.width, picture.height});
 }
 
-void OverviewWindow::Tick() {
+void OverviewWindow::RefreshDueTiles() {
     const int64_t now = clock_.elapsed();
     for (size_t index = 0; index < tiles_.size(); ++index) {
         if (tiles_[index].refresh.Due(now)) {
             Rescale(index);
             view_->update(RectOf(layout_.tiles[index].frame));
         }
-    }
-    // Marks changed by paths that tell nobody (Select All, deletions).
-    std::vector<int> selected = SelectedRows();
-    if (selected != shown_selection_) {
-        shown_selection_ = std::move(selected);
-        view_->update();
     }
 }
 
@@ -271,28 +266,12 @@ std::vector<int> OverviewWindow::SelectedRows() const {
 }
 
 void OverviewWindow::PressTile(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-    HostGrid& grid = *main_window_.Grid();
-    GridSelection& selection = grid.Selection();
     // A click on a tile is a click on its Host's row, Ctrl and Shift included.
-    selection.ReleaseModifiers();
-    if (modifiers.testFlag(Qt::ControlModifier)) {
-        selection.KeyDown(GridKey::Ctrl, {true, false});
-    } else if (modifiers.testFlag(Qt::ShiftModifier)) {
-        selection.KeyDown(GridKey::Shift, {});
-    }
-    const MouseButton grid_button = button == Qt::RightButton  ? MouseButton::Right
-                                    : button == Qt::LeftButton ? MouseButton::Left
-                                                               : MouseButton::Middle;
-    if (selection.MouseDown(grid_button, hosts_[static_cast<size_t>(index)].row)) {
-        grid.SetCurrentGridRow(selection.CurrentRow());
-    }
-    selection.ReleaseModifiers();
-    grid.viewport()->update();
-    emit grid.SelectionChanged();
+    main_window_.Grid()->ClickRow(hosts_[static_cast<size_t>(index)].row, button, modifiers);
 }
 
 void OverviewWindow::OpenPopup(int index, const QPoint& global_position) {
-    main_window_.Grid()->Selection().ReleaseModifiers();
+    main_window_.Grid()->ReleaseModifiers();
     if (index >= 0) {
         // The press before the menu already took the grid's right-click rule.
         main_window_.UpdateActionStates();

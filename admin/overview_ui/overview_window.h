@@ -86,7 +86,7 @@ class OverviewWindow : public QWidget {
 
     void LayOut();
     void Rescale(size_t index);
-    void Tick();
+    void RefreshDueTiles();
     void SaveAs();
     void PressTile(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void OpenPopup(int index, const QPoint& global_position);
@@ -97,7 +97,6 @@ class OverviewWindow : public QWidget {
     std::vector<Tile> tiles_;  // one per Host
     OverviewLayout layout_;
     int zoom_;
-    std::vector<int> shown_selection_;
     QScrollArea* scroll_area_;
     OverviewTiles* view_;
     QSlider* zoom_slider_;

@@ -67,12 +67,11 @@ TEST_F(OverviewWindowTest, SelectionInTheOverviewAndMarksInTheGridStayOne) {
     EXPECT_EQ(NameBackground(2), mark);
 
     // Marks set in the grid show in the overview.
-    window_.Grid()->Selection().ClearMarks();
-    window_.Grid()->Selection().SetMarked(3, true);
-    window_.Grid()->Selection().SetMarked(4, true);  // not connected: no tile
-    ASSERT_TRUE(QTest::qWaitFor([&] { return NameBackground(1) == mark; }, 2000));
-    EXPECT_NE(NameBackground(0), mark);
-    EXPECT_EQ(overview_.SelectedRows(), (std::vector<int>{3, 4}));
+    window_.Grid()->SelectAllHosts();
+    EXPECT_EQ(overview_.SelectedRows(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(NameBackground(1), mark);
+    Click(0);
+    EXPECT_NE(NameBackground(1), mark);
 
     // A right click on an unmarked tile takes the grid's rule (it alone is
     // selected) and opens the grid's pop-up menu.

@@ -43,6 +43,17 @@ GridKey KeyOf(int key) {
     }
 }
 
+MouseButton MouseButtonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return MouseButton::Left;
+        case Qt::RightButton:
+            return MouseButton::Right;
+        default:
+            return MouseButton::Middle;
+    }
+}
+
 Picture StatePicture(HostState state) {
     switch (state) {
         case HostState::Connected:
@@ -105,7 +116,7 @@ void HostGrid::RemoveHost(int row) {
     }
     removeRow(QtRow(row));
     selection_.RemoveRow(row);
-    SetCurrentGridRow(selection_.CurrentRow());
+    ShowSelectionChange();
 }
 
 void HostGrid::SetDisplayName(int row, const QString& display_name) {
@@ -151,8 +162,30 @@ HostState HostGrid::State(int row) const {
 
 void HostGrid::SetCurrentGridRow(int row) {
     selection_.SetCurrentRow(row);
+    ShowSelectionChange();
+}
+
+void HostGrid::SelectAllHosts() {
+    selection_.SelectAllHosts();
+    ShowSelectionChange();
+}
+
+void HostGrid::ClickRow(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    selection_.ReleaseModifiers();
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        selection_.KeyDown(GridKey::Ctrl, {true, false});
+    } else if (modifiers.testFlag(Qt::ShiftModifier)) {
+        selection_.KeyDown(GridKey::Shift, {});
+    }
+    selection_.MouseDown(MouseButtonOf(button), row);
+    selection_.ReleaseModifiers();
+    ShowSelectionChange();
+}
+
+void HostGrid::ShowSelectionChange() {
     setCurrentCell(QtRow(selection_.CurrentRow()), kNameColumn);
     viewport()->update();
+    emit SelectionChanged();
 }
 
 void HostGrid::FitLastColumn() {
@@ -199,10 +232,11 @@ void HostGrid::keyPressEvent(QKeyEvent* event) {
         }
         QTableWidget::keyPressEvent(event);
         SetCurrentGridRow(currentRow() + 1);
-        emit SelectionChanged();
         return;
     }
-    viewport()->update();
+    if (key == GridKey::Enter) {
+        ShowSelectionChange();  // Enter clears the marks
+    }
     if (key == GridKey::Enter && command == GridCommand::Repaint) {
         emit RowActivated(selection_.CurrentRow());
         return;
@@ -222,15 +256,9 @@ void HostGrid::keyReleaseEvent(QKeyEvent* event) {
 void HostGrid::mousePressEvent(QMouseEvent* event) {
     const int qt_row = rowAt(static_cast<int>(event->position().y()));
     const int row = qt_row < 0 ? -1 : qt_row + 1;
-    const MouseButton button = event->button() == Qt::RightButton  ? MouseButton::Right
-                               : event->button() == Qt::LeftButton ? MouseButton::Left
-                                                                   : MouseButton::Middle;
     setFocus(Qt::MouseFocusReason);
-    if (selection_.MouseDown(button, row)) {
-        SetCurrentGridRow(selection_.CurrentRow());
-    }
-    viewport()->update();
-    emit SelectionChanged();
+    selection_.MouseDown(MouseButtonOf(event->button()), row);
+    ShowSelectionChange();
 }
 
 void HostGrid::mouseReleaseEvent(QMouseEvent* event) {
@@ -242,9 +270,8 @@ void HostGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     const int qt_row = rowAt(static_cast<int>(event->position().y()));
     if (event->button() == Qt::LeftButton && qt_row >= 0) {
         // The second press of a double-click may arrive as this event alone.
-        SetCurrentGridRow(qt_row + 1);
         selection_.ClearMarks();
-        viewport()->update();
+        SetCurrentGridRow(qt_row + 1);
         emit RowActivated(selection_.CurrentRow());
     }
 }

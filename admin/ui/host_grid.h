@@ -24,8 +24,15 @@ class HostGrid : public QTableWidget {
   public:
     explicit HostGrid(QWidget* parent);
 
-    GridSelection& Selection() { return selection_; }
+    // The marks change only through the grid, which emits SelectionChanged
+    // for each change: its own clicks and keys, and the calls below.
     const GridSelection& Selection() const { return selection_; }
+    void SelectAllHosts();
+    // A click on a Host's row made outside the grid (an overview tile), with
+    // that click's Ctrl or Shift.
+    void ClickRow(int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // Forgets held Ctrl and Shift, as when a pop-up menu opens.
+    void ReleaseModifiers() { selection_.ReleaseModifiers(); }
 
     // Rows are counted as the grid counts them: 1 is "ADD NEW HOST", Hosts
     // from 2 on.
@@ -51,6 +58,7 @@ class HostGrid : public QTableWidget {
     const QImage& AddRowIcon() const { return add_row_icon_; }
 
   signals:
+    // The marks or the current row changed.
     void SelectionChanged();
     void RowActivated(int row);
     void CommandRequested(GridCommand command);
@@ -69,6 +77,9 @@ class HostGrid : public QTableWidget {
 
   private:
     QTableWidgetItem* Cell(int row, int column) const;
+    // Moves Qt's current cell to the selection's current row, repaints and
+    // tells of the change.
+    void ShowSelectionChange();
 
     GridSelection selection_;
     std::array<QImage, 3> state_icons_;
