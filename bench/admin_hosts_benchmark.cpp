@@ -3,20 +3,17 @@
 // wall time of one `qvnctl status` over all of them, then the CPU share of
 // one process that holds 100 authenticated idle connections for 10 s.
 // Run through bench/admin_hosts_benchmark.sh after a build in build/.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "admin/connection/connection_testing.h"
 #include "bench/many_hosts_testing.h"
+#include "common/platform/platform_test_support.h"
 #include "host/app/host_test_process.h"
 
 namespace {
@@ -29,25 +26,13 @@ constexpr int kIdleSeconds = 10;
 
 // Runs qvnctl status over every Host; its exit code.
 int RunStatus(const std::vector<qvn::bench::BenchHost>& hosts, const std::string& data_dir) {
-    std::vector<std::string> arguments = {QVN_BIN_DIR "/qvnctl", "--data-dir", data_dir, "status"};
+    std::vector<std::string> arguments = {"--data-dir", data_dir, "status"};
     for (const qvn::bench::BenchHost& host : hosts) {
         arguments.push_back("127.0.0.1:" + std::to_string(host.port));
     }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01, 0);
-    pid_t pid = -1;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    qvn::platform::testing::HelperProcess status(QVN_BIN_DIR "/qvnctl", std::move(arguments));
+    status.DiscardOutput();
+    return status.Wait();
 }
 
 }  // namespace

@@ -40,9 +40,7 @@ TEST(AdminEndToEnd, DoubleClickConnectsAndDisconnectIsListed) {
     AdminFolders folders({{"lab-1", "127.0.0.1", host.Port()}});
     AdminProgram program;
     ASSERT_EQ(program.Start(), 0);
-    DoubleClickRow(program.Window(), kFirstHost);
-    ASSERT_TRUE(WaitUntil([&] { return RowShows(program, kFirstHost, "Connected"); }))
-        << Messages(program);
+    ASSERT_TRUE(ConnectRow(program.Window(), kFirstHost)) << Messages(program);
     EXPECT_TRUE(HasMessage(program.Window(), "Host \"lab-1\" was successfully connected",
                            MainMessageKind::Success));
     EXPECT_TRUE(program.Window().Grid()->HostInfo(kFirstHost).startsWith("QVN-Host 2.0b."));
@@ -60,9 +58,7 @@ TEST(AdminEndToEnd, RestartReachesTheHostOnlyWhenConfirmed) {
     AdminFolders folders({{"lab-1", "127.0.0.1", host.Port()}});
     AdminProgram program;
     ASSERT_EQ(program.Start(), 0);
-    DoubleClickRow(program.Window(), kFirstHost);
-    ASSERT_TRUE(WaitUntil([&] { return RowShows(program, kFirstHost, "Connected"); }))
-        << Messages(program);
+    ASSERT_TRUE(ConnectRow(program.Window(), kFirstHost)) << Messages(program);
 
     BoxAnswerer boxes(false);
     program.Window().Action(MainAction::Reboot)->trigger();
@@ -84,9 +80,7 @@ TEST(AdminEndToEnd, ConnectFailuresAreListedWithTheirCodes) {
                           {"silent", "127.0.0.2", nobody}});
     AdminProgram program;
     ASSERT_EQ(program.Start(), 0);
-    DoubleClickRow(program.Window(), kFirstHost);
-    ASSERT_TRUE(WaitUntil([&] { return RowShows(program, kFirstHost, "Connected"); }))
-        << Messages(program);
+    ASSERT_TRUE(ConnectRow(program.Window(), kFirstHost)) << Messages(program);
     for (int row = kFirstHost + 1; row <= kFirstHost + 3; ++row) {
         DoubleClickRow(program.Window(), row);
     }
@@ -126,17 +120,14 @@ TEST(AdminEndToEnd, SecurityKeyPromptConnectsAndTheSavedKeyServesTheNextStart) {
             EXPECT_TRUE(dialog->findChild<QCheckBox*>()->isChecked());
             TypeAndConfirm(dialog, "lab secret");
         });
-        DoubleClickRow(program.Window(), kFirstHost);
-        ASSERT_TRUE(WaitUntil([&] { return RowShows(program, kFirstHost, "Connected"); }))
-            << Messages(program);
+        ASSERT_TRUE(ConnectRow(program.Window(), kFirstHost)) << Messages(program);
         EXPECT_EQ(prompt.Answered(), 1);
     }
     AdminProgram restarted;
     ASSERT_EQ(restarted.Start(), 0);
     ASSERT_TRUE(WaitUntil([&] { return login.Answered() == 2; }));
     DialogResponder prompt("TEnterSecurityKey_Frm", [](QWidget* dialog) { dialog->close(); });
-    DoubleClickRow(restarted.Window(), kFirstHost);
-    ASSERT_TRUE(WaitUntil([&] { return RowShows(restarted, kFirstHost, "Connected"); }));
+    ASSERT_TRUE(ConnectRow(restarted.Window(), kFirstHost));
     EXPECT_EQ(prompt.Answered(), 0);
 }
 
@@ -163,8 +154,7 @@ TEST(AdminEndToEnd, DeletingThreeMarkedHostsKeepsTheConnectedOneUntilItsEnd) {
                           {"lab-3", "10.255.255.3", 1}});
     AdminProgram program;
     ASSERT_EQ(program.Start(), 0);
-    DoubleClickRow(program.Window(), kFirstHost + 1);
-    ASSERT_TRUE(WaitUntil([&] { return RowShows(program, kFirstHost + 1, "Connected"); }));
+    ASSERT_TRUE(ConnectRow(program.Window(), kFirstHost + 1));
     program.Window().Action(MainAction::SelectAll)->trigger();
     BoxAnswerer boxes(true);
     program.Window().Action(MainAction::DeleteHost)->trigger();

@@ -63,12 +63,6 @@ std::string Describe(QPoint point) {
     return std::to_string(point.x()) + "," + std::to_string(point.y());
 }
 
-// Connects to the first Host with a double click on its row.
-bool ConnectFirstHost(AdminProgram& program) {
-    DoubleClickRow(program.Window(), kFirstHost);
-    return WaitUntil([&] { return program.Window().Grid()->StateText(kFirstHost) == "Connected"; });
-}
-
 // Opens the first Host's window with the action and waits until it shows the
 // whole remote screen, in control after Control; nullptr when it does not.
 TRemoteScreen_FRM* OpenFirstHostWindow(AdminProgram& program, MainAction action, QSize remote) {
@@ -90,7 +84,7 @@ class RemoteScreenEndToEnd : public ::testing::Test {
     // Starts the program, connects to the Host and opens its window.
     TRemoteScreen_FRM* ConnectAndOpen(MainAction action) {
         EXPECT_EQ(program_.Start(), 0);
-        if (!ConnectFirstHost(program_)) {
+        if (!ConnectRow(program_.Window(), kFirstHost)) {
             return nullptr;
         }
         return OpenFirstHostWindow(program_, action, DisplaySize());
@@ -156,7 +150,7 @@ TEST_F(RemoteScreenEndToEnd, ConnectionEndKeepsThePlacement) {
         [&] { return program_.Window().Grid()->StateText(kFirstHost) == "Disconnected"; }));
     ASSERT_EQ(OpenScreenWindow(), nullptr);
 
-    ASSERT_TRUE(ConnectFirstHost(program_));
+    ASSERT_TRUE(ConnectRow(program_.Window(), kFirstHost));
     TRemoteScreen_FRM* reopened =
         OpenFirstHostWindow(program_, MainAction::ViewScreen, DisplaySize());
     ASSERT_NE(reopened, nullptr);
@@ -250,7 +244,7 @@ TEST(RemoteScreenOnTwoDisplays, ShowsTheHostsPictureAndTakesRealInput) {
     AdminFolders folders({{"lab-1", "127.0.0.1", host.Port()}});
     AdminProgram program;
     ASSERT_EQ(program.Start(), 0);
-    ASSERT_TRUE(ConnectFirstHost(program));
+    ASSERT_TRUE(ConnectRow(program.Window(), kFirstHost));
     TRemoteScreen_FRM* window =
         OpenFirstHostWindow(program, MainAction::FullControl, QSize(kHostWidth, kHostHeight));
     ASSERT_NE(window, nullptr);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -77,18 +78,21 @@ class ScopedEnvironment {
     std::optional<std::string> old_value_;
 };
 
-#ifdef QVN_PLATFORM_TEST_HELPER
-// The helper program in a process of its own, killed when dropped if it still
-// runs. Its standard output can be read through output(). Tests of the
-// platform layer name the program at build time.
+// A helper program in a process of its own, killed when dropped if it still
+// runs. Its standard output is read through ReadLine().
 class HelperProcess {
   public:
-    explicit HelperProcess(std::vector<std::string> arguments) {
+#ifdef QVN_PLATFORM_TEST_HELPER
+    // The platform layer's helper, which its tests name at build time.
+    explicit HelperProcess(std::vector<std::string> arguments)
+        : HelperProcess(QVN_PLATFORM_TEST_HELPER, std::move(arguments)) {}
+#endif
+    HelperProcess(std::string program, std::vector<std::string> arguments) {
         int pipe_ends[2];
         if (pipe(pipe_ends) != 0) {
             return;
         }
-        arguments.insert(arguments.begin(), QVN_PLATFORM_TEST_HELPER);
+        arguments.insert(arguments.begin(), std::move(program));
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -114,7 +118,9 @@ class HelperProcess {
         }
     }
 
-    bool started() const { return pid_ > 0; }
+    bool started() const {
+        return pid_ > 0;
+    }
 
     // One line of the helper's output, without its end.
     std::string ReadLine() {
@@ -124,6 +130,13 @@ class HelperProcess {
             line.push_back(c);
         }
         return line;
+    }
+
+    // Reads and drops the helper's output until it closes its end.
+    void DiscardOutput() {
+        char buffer[4096];
+        while (read(output_, buffer, sizeof buffer) > 0) {
+        }
     }
 
     // The exit code; -1 when it ended by a signal.
@@ -147,6 +160,5 @@ class HelperProcess {
     pid_t pid_ = -1;
     int output_ = -1;
 };
-#endif
 
 }  // namespace qvn::platform::testing

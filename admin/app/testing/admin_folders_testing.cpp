@@ -95,6 +95,11 @@ void DoubleClickRow(MainWindow& window, int row) {
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+bool ConnectRow(MainWindow& window, int row) {
+    DoubleClickRow(window, row);
+    return WaitUntil([&] { return window.Grid()->StateText(row) == "Connected"; });
+}
+
 bool HasMessage(MainWindow& window, const QString& text, protocol::MainMessageKind kind) {
     const MessageList& list = *window.Messages();
     for (int entry = 0; entry < list.count(); ++entry) {

@@ -65,6 +65,10 @@ bool WaitUntil(const std::function<bool()>& condition, int limit_ms = 15000);
 // Double-clicks a grid row (1 is "ADD NEW HOST").
 void DoubleClickRow(MainWindow& window, int row);
 
+// Connects a Host as an administrator would: a double-click on its row, then
+// waits until the grid shows it "Connected"; false when it does not.
+bool ConnectRow(MainWindow& window, int row);
+
 // True when some message-list entry has this text and kind.
 bool HasMessage(MainWindow& window, const QString& text, protocol::MainMessageKind kind);
 
