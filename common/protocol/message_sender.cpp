@@ -1,5 +1,7 @@
 #include "common/protocol/message_sender.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -22,7 +24,15 @@ constexpr int64_t kLongestSliceMs = 1000;
 
 MessageSender::MessageSender(int socket_fd, std::optional<int64_t> stall_limit_ms,
                              const StopSignal* stop)
-    : socket_fd_(socket_fd), stall_limit_ms_(stall_limit_ms), stop_(stop) {}
+    : socket_fd_(socket_fd), stall_limit_ms_(stall_limit_ms), stop_(stop) {
+    // Every unit goes out whole in one sendmsg. Nagle's algorithm would only
+    // hold a unit back until the peer acknowledged the one before, which a
+    // peer that sends nothing back does after its delayed-ACK time (40 ms
+    // on Linux): screen bands and input events would wait for it. Other
+    // sockets (a socket pair) have no such option; nothing to do then.
+    const int on = 1;
+    setsockopt(socket_fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 MessageSender::~MessageSender() {
     explicit_bzero(send_key_.data(), send_key_.size());

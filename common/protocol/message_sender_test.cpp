@@ -1,6 +1,8 @@
 #include "common/protocol/message_sender.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +49,31 @@ TEST(MessageSenderTest, OneBufferAndTwoBuffersPutTheSameOctetsOnTheWire) {
         EXPECT_FALSE(std::equal(header.begin(), header.end(), wire.begin()));
         EXPECT_EQ(std::vector<uint8_t>(wire.begin() + 24, wire.end()) == payload,
                   !encipher_payload);
+    }
+}
+
+// Two units in quick succession to a peer that answers nothing: with Nagle's
+// algorithm the second waits for the first's acknowledgement, up to 40 ms.
+TEST(MessageSenderTest, UnitsOnTcpAreNotHeldBackForThePeersAcknowledgement) {
+    platform::UniqueDescriptor listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(listener.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(listener.get(), 1), 0);
+    ASSERT_EQ(getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    platform::UniqueDescriptor console(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(connect(console.get(), reinterpret_cast<sockaddr*>(&address), size), 0);
+    platform::UniqueDescriptor host(accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_TRUE(host.valid());
+
+    for (const int socket_fd : {host.get(), console.get()}) {
+        MessageSender sender(socket_fd);
+        int no_delay = 0;
+        socklen_t length = sizeof no_delay;
+        ASSERT_EQ(getsockopt(socket_fd, IPPROTO_TCP, TCP_NODELAY, &no_delay, &length), 0);
+        EXPECT_NE(no_delay, 0);
     }
 }
 
