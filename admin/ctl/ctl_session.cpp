@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "admin/ctl/ctl_texts.h"
+#include "admin/ctl/screen_completion.h"
 #include "admin/keys/challenge_key.h"
 #include "admin/messages/lingvo_lib.h"
 #include "admin/screen/png_writer.h"
@@ -29,9 +30,6 @@ namespace {
 
 using protocol::MainMessageKind;
 
-// A Host that leaves unchanged rows unsent has sent its screen once no band
-// has come for this long.
-constexpr int64_t kQuietScreenMs = 1000;
 // After a power command: how long to wait for the Host to close the link.
 constexpr int64_t kPowerGraceMs = 2000;
 constexpr int32_t kMaxPort = 65535;
@@ -55,19 +53,16 @@ class CtlScreen : public ScreenSink {
         wake_();
     }
 
-    // Every pixel has come at the asked depth, or the Host has gone quiet
-    // after sending some.
+    // The whole screen has come at the asked depth.
     bool Complete(int64_t now_ms) const {
         std::lock_guard guard(lock_);
-        const size_t pixels = size_t(frame_.Width()) * size_t(frame_.Height());
-        return counted_bands_ > 0 &&
-               (covered_count_ == pixels || now_ms - last_band_ms_ >= kQuietScreenMs);
+        return completion_.Complete(now_ms);
     }
 
     // When Complete could next become true by silence alone.
     std::optional<int64_t> QuietDeadline() const {
         std::lock_guard guard(lock_);
-        return counted_bands_ > 0 ? std::optional(last_band_ms_ + kQuietScreenMs) : std::nullopt;
+        return completion_.QuietDeadline();
     }
 
     int Write(const std::string& path, int& width, int& height) const {
@@ -85,25 +80,12 @@ class CtlScreen : public ScreenSink {
             return false;
         }
         if (result.frame_resized) {
-            covered_.assign(size_t(frame_.Width()) * size_t(frame_.Height()), false);
-            covered_count_ = 0;
-            counted_bands_ = 0;
+            completion_.Reset(frame_.Width(), frame_.Height());
         }
         if (depth_code_ && geometry.depth_code != *depth_code_) {
             return true;  // a band of the depth before the change
         }
-        ++counted_bands_;
-        last_band_ms_ = NowMs();
-        const ChangedArea& area = result.changed;
-        for (int y = area.top; y < area.top + area.height; ++y) {
-            const size_t row = size_t(y) * size_t(frame_.Width());
-            for (int x = area.left; x < area.left + area.width; ++x) {
-                if (!covered_[row + size_t(x)]) {
-                    covered_[row + size_t(x)] = true;
-                    ++covered_count_;
-                }
-            }
-        }
+        completion_.BandApplied(result.changed, NowMs());
         return true;
     }
 
@@ -113,10 +95,7 @@ class CtlScreen : public ScreenSink {
     mutable std::mutex lock_;
     ScreenDecoder decoder_;
     FrameBuffer frame_;
-    std::vector<bool> covered_;
-    size_t covered_count_ = 0;
-    size_t counted_bands_ = 0;
-    int64_t last_band_ms_ = 0;
+    ScreenCompletion completion_;
 };
 
 enum class Phase { Connecting, Running, Stopping, Done };
