@@ -291,11 +291,15 @@ void CompressBands(benchmark::State& state, Compress compress) {
     state.counters["ratio"] = static_cast<double>(raw) / static_cast<double>(compressed);
 }
 
-// The Host's compressor: libdeflate's fastest level.
+// The Host's compressor: runs and noise through ScreenDeflate, the rest
+// through libdeflate's fastest level.
 void BM_CompressBands(benchmark::State& state) {
+    const int depth = static_cast<int>(state.range(0));
+    const BandLayout layout{static_cast<size_t>(depth / 8),
+                            MakeTileGrid({kWidth, kHeight, 32}, depth).row_stride};
     BandCompressor compressor;
     CompressBands(state, [&](const uint8_t* band, size_t size) {
-        return compressor.Compress(band, size)->size();
+        return compressor.Compress(band, size, layout)->size();
     });
 }
 BENCHMARK(BM_CompressBands)->ArgName("depth")->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);

@@ -131,7 +131,8 @@ bool CaptureRun::SendBand(int tile_index, int first_row, int last_row) {
         const int top = std::min(last_row, bottom + rows_per_update - 1);
         const uint8_t* band = capture_.data() + static_cast<size_t>(bottom) * grid_.row_stride;
         const auto payload =
-            compressor_.Compress(band, static_cast<size_t>(top - bottom + 1) * grid_.row_stride);
+            compressor_.Compress(band, static_cast<size_t>(top - bottom + 1) * grid_.row_stride,
+                                 {static_cast<size_t>(grid_.depth / 8), grid_.row_stride});
         if (!payload) {
             return false;
         }
