@@ -1,9 +1,12 @@
 #include "host/screen/depth_choice.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <vector>
+
+#include "host/screen/large_buffer.h"
 
 namespace qvn::screen {
 namespace {
@@ -26,13 +29,15 @@ int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t conso
     const size_t lowest = console_platform == kPlatformNtFamily ? 0 : 1;
     const size_t highest = std::max(lowest, HighestCandidate(format.bits_per_pixel));
     std::array<std::chrono::steady_clock::duration, kCandidateDepths.size()> elapsed{};
-    std::vector<uint8_t> scratch;
     // The screen's pixels are read once; what differs between the depths is
-    // the conversion into the wire's layout.
-    source.SnapshotTiles(MakeTileGrid(format, kCandidateDepths[highest]), 1);
+    // the conversion into the wire's layout. The scratch's pages are touched
+    // before any timing, or the first depth timed would pay for their faults.
+    const TileGrid deepest = MakeTileGrid(format, kCandidateDepths[highest]);
+    source.SnapshotTiles(deepest, 1);
+    LargeBuffer scratch(deepest.tile_bytes);
+    memset(scratch.data(), 0, scratch.size());
     for (size_t candidate = highest + 1; candidate-- > lowest;) {
         const TileGrid grid = MakeTileGrid(format, kCandidateDepths[candidate]);
-        scratch.resize(grid.tile_bytes);
         const auto start = std::chrono::steady_clock::now();
         for (int repeat = 0; repeat < 2; ++repeat) {
             source.CaptureTile(grid, 0, scratch.data());
