@@ -1,20 +1,19 @@
 // The Host beside a reference peer, TigerVNC's x0vncserver, in one run: each
 // serves its own 1920 x 1080 Xvfb to a console of its protocol (ours: the
-// Host's protocol at 32 bits; theirs: RFB with Raw encoding), and a 200 x 200
-// rectangle of noise (every pixel its own colour) moves at 30 frames per
-// second. Measured per server: the first complete frame after the console
-// asks, its CPU on a quiet screen and while the rectangle moves, the octets
-// per second the console receives, and the delay from each change on the X
-// server until the console's picture shows it whole (median and 95th
-// percentile of the frames shown); a frame that the console never shows
-// whole before the next one covers it is counted as missed. Prints one table. A peer that is
-// not installed is skipped with a message. Run through
-// bench/peer_benchmark.sh.
+// Host's protocol at 32 bits, decoded by the Admin's decoder; theirs: RFB
+// with Raw encoding), and a 200 x 200 rectangle of noise (every pixel its own
+// colour) moves at 30 frames per second. Measured per server: the first
+// complete frame after the console asks, its CPU on a quiet screen and while
+// the rectangle moves, the octets per second the console receives, and the
+// delay from each change on the X server until the console's picture shows
+// it whole (median and 95th percentile of the frames shown); a frame that the
+// console never shows whole before the next one covers it is counted as
+// missed. Prints one table. A peer that is not installed is skipped with a
+// message. Run through bench/peer_benchmark.sh.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "admin/screen/screen_decoder.h"
 #include "bench/comparison_table.h"
 #include "bench/rfb_console.h"
 #include "common/platform/program_folder.h"
@@ -99,8 +99,12 @@ class WatchingConsole {
 
 class HostConsole final : public WatchingConsole {
   public:
+    // The frame is made before the screen is asked for, as the peer's
+    // console picture is.
     explicit HostConsole(std::unique_ptr<host::testing::TestConsole> console)
-        : console_(std::move(console)) {}
+        : console_(std::move(console)) {
+        frame_.Resize(kWidth, kHeight);
+    }
 
     // The Host chooses the depth of the first frame by timing.
     bool RequestScreen() override { return console_->SendCommand(protocol::kTypeStartScreen); }
@@ -141,45 +145,27 @@ class HostConsole final : public WatchingConsole {
     uint64_t BytesReceived() const override { return bytes_; }
 
   private:
-    // Rows bottom-up, each padded to 4 octets; 32 and 24 bits are B, G, R
-    // (exact colours), 16 bits X1R5G5B5 (top bits only), 8 bits painted
-    // black: only the first frame, at the depth the Host chose, is ever
-    // painted at less than 24 bits.
+    // Decoded as the Admin decodes it, then painted from the decoded
+    // 32-bit pixels as the peer's console paints its own.
     void PaintBand(const protocol::ScreenUpdateGeometry& band,
                    const std::vector<uint8_t>& payload) {
-        static constexpr int kBitsOfCode[] = {8, 16, 24, 32};
-        const int bits = kBitsOfCode[band.depth_code & 3];
-        const size_t stride = (size_t(band.band_width) * bits / 8 + 3) / 4 * 4;
-        rows_.resize(stride * band.band_height);
-        uLongf size = rows_.size();
-        if (uncompress(rows_.data(), &size, payload.data(), payload.size()) != Z_OK ||
-            size != rows_.size()) {
+        const admin::DecodeResult result = decoder_.Apply(band, payload, frame_);
+        if (!result.applied) {
             return;
         }
-        exact_bands_ += bits == 32 ? 1 : 0;
-        for (int stored = 0; stored < band.band_height; ++stored) {
-            const uint8_t* row = rows_.data() + stored * stride;
-            const int y = band.y + band.band_height - 1 - stored;
-            for (int column = 0; column < band.band_width; ++column) {
-                picture_.Paint(band.x + column, y, WirePixel(row, column, bits));
+        exact_bands_ += band.depth_code == 3 ? 1 : 0;
+        const admin::ChangedArea& area = result.changed;
+        for (int y = area.top; y < area.top + area.height; ++y) {
+            const uint32_t* row = frame_.Row(y);
+            for (int x = area.left; x < area.left + area.width; ++x) {
+                picture_.Paint(x, y, row[x]);
             }
         }
     }
 
-    static uint32_t WirePixel(const uint8_t* row, int column, int bits) {
-        if (bits >= 24) {
-            const uint8_t* pixel = row + column * (bits / 8);
-            return (uint32_t{pixel[2]} << 16) | (uint32_t{pixel[1]} << 8) | pixel[0];
-        }
-        if (bits == 16) {
-            const uint32_t packed = uint32_t(row[2 * column] | (row[2 * column + 1] << 8));
-            return ((packed >> 10 & 31) << 19) | ((packed >> 5 & 31) << 11) | ((packed & 31) << 3);
-        }
-        return 0;
-    }
-
     std::unique_ptr<host::testing::TestConsole> console_;
-    std::vector<uint8_t> rows_;
+    admin::ScreenDecoder decoder_;
+    admin::FrameBuffer frame_;
     uint64_t bytes_ = 0;
     size_t exact_bands_ = 0;
 };
