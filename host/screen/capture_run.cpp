@@ -50,11 +50,7 @@ CaptureRun::CaptureRun(ScreenSource& source, const ScreenFormat& format, int dep
       send_(send),
       control_(control),
       capture_(grid_.tile_bytes),
-      previous_tiles_(grid_.tile_bytes * kTileCount) {
-    // Any capture differs from this fill, so the first pass finds every tile
-    // changed.
-    memset(previous_tiles_.data(), 0x01, previous_tiles_.size());
-}
+      previous_tiles_(grid_.tile_bytes * kTileCount) {}
 
 PassOutcome CaptureRun::RunPass() {
     // Checked here as well as after each tile: a quiet screen captures none.
@@ -105,31 +101,38 @@ bool CaptureRun::FormatChanged() {
 
 CaptureRun::TileOutcome CaptureRun::ScanTile(int tile_index) {
     uint8_t* previous = previous_tiles_.data() + grid_.tile_bytes * tile_index;
+    // The console has nothing of this tile before the run's first pass: the
+    // capture goes straight into the copy as sent, and all of it out.
+    if (first_pass_) {
+        if (!source_.CaptureTile(grid_, tile_index, previous)) {
+            return TileOutcome::CaptureFailed;
+        }
+        if (control_.stop_requested->load()) {
+            return TileOutcome::Unchanged;
+        }
+        return SendBand(tile_index, previous, 0, grid_.tile_height - 1) ? TileOutcome::Sent
+                                                                        : TileOutcome::SendFailed;
+    }
     if (!source_.CaptureTile(grid_, tile_index, capture_.data())) {
         return TileOutcome::CaptureFailed;
     }
-    std::optional<RowRange> rows = FindChangedRows(capture_.data(), previous, grid_);
-    // The console has nothing of this tile before the run's first pass: it
-    // gets the whole tile even where the screen happens to equal the fill.
-    if (first_pass_) {
-        rows = RowRange{0, grid_.tile_height - 1};
-    }
+    const std::optional<RowRange> rows = FindChangedRows(capture_.data(), previous, grid_);
     if (!rows || control_.stop_requested->load()) {
         return TileOutcome::Unchanged;
     }
     const size_t band_offset = static_cast<size_t>(rows->first) * grid_.row_stride;
     const size_t band_size = static_cast<size_t>(rows->last - rows->first + 1) * grid_.row_stride;
     memcpy(previous + band_offset, capture_.data() + band_offset, band_size);
-    return SendBand(tile_index, rows->first, rows->last) ? TileOutcome::Sent
-                                                         : TileOutcome::SendFailed;
+    return SendBand(tile_index, capture_.data(), rows->first, rows->last) ? TileOutcome::Sent
+                                                                          : TileOutcome::SendFailed;
 }
 
-bool CaptureRun::SendBand(int tile_index, int first_row, int last_row) {
+bool CaptureRun::SendBand(int tile_index, const uint8_t* tile, int first_row, int last_row) {
     const int rows_per_update =
         std::max<int>(1, static_cast<int>(kMaxUncompressedBand / grid_.row_stride));
     for (int bottom = first_row; bottom <= last_row; bottom += rows_per_update) {
         const int top = std::min(last_row, bottom + rows_per_update - 1);
-        const uint8_t* band = capture_.data() + static_cast<size_t>(bottom) * grid_.row_stride;
+        const uint8_t* band = tile + static_cast<size_t>(bottom) * grid_.row_stride;
         const auto payload =
             compressor_.Compress(band, static_cast<size_t>(top - bottom + 1) * grid_.row_stride,
                                  {static_cast<size_t>(grid_.depth / 8), grid_.row_stride});

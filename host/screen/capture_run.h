@@ -48,7 +48,8 @@ class CaptureRun {
     enum class TileOutcome { Unchanged, Sent, SendFailed, CaptureFailed };
 
     TileOutcome ScanTile(int tile_index);
-    bool SendBand(int tile_index, int first_row, int last_row);
+    // Sends rows first_row..last_row (stored order) of the tile's octets.
+    bool SendBand(int tile_index, const uint8_t* tile, int first_row, int last_row);
     bool FormatChanged();
 
     ScreenSource& source_;
