@@ -1,7 +1,5 @@
 #include "host/screen/depth_choice.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -12,6 +10,10 @@ namespace qvn::screen {
 namespace {
 
 constexpr std::array<int, 4> kCandidateDepths = {8, 16, 24, 32};
+// The share of the tile's rows that the timing converts: enough for
+// differences well above the clock's, a few hundred microseconds less to
+// wait before the first band.
+constexpr int kSampleShare = 8;
 
 // Index of the deepest candidate that still holds the screen's pixels.
 size_t HighestCandidate(int screen_bits_per_pixel) {
@@ -30,14 +32,18 @@ int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t conso
     const size_t highest = std::max(lowest, HighestCandidate(format.bits_per_pixel));
     std::array<std::chrono::steady_clock::duration, kCandidateDepths.size()> elapsed{};
     // The screen's pixels are read once; what differs between the depths is
-    // the conversion into the wire's layout. The scratch's pages are touched
-    // before any timing, or the first depth timed would pay for their faults.
-    const TileGrid deepest = MakeTileGrid(format, kCandidateDepths[highest]);
+    // the conversion into the wire's layout, timed on the top rows of the
+    // top-left tile: the grid of a screen an eighth as high. One conversion
+    // ahead of the timing touches the pages of the scratch and of the
+    // screen's picture, or the first depth timed would pay for their faults.
+    const ScreenFormat sample{format.width, std::max(kTileRows, format.height / kSampleShare),
+                              format.bits_per_pixel};
+    const TileGrid deepest = MakeTileGrid(sample, kCandidateDepths[highest]);
     source.SnapshotTiles(deepest, 1);
     LargeBuffer scratch(deepest.tile_bytes);
-    memset(scratch.data(), 0, scratch.size());
+    source.CaptureTile(deepest, 0, scratch.data());
     for (size_t candidate = highest + 1; candidate-- > lowest;) {
-        const TileGrid grid = MakeTileGrid(format, kCandidateDepths[candidate]);
+        const TileGrid grid = MakeTileGrid(sample, kCandidateDepths[candidate]);
         const auto start = std::chrono::steady_clock::now();
         for (int repeat = 0; repeat < 2; ++repeat) {
             source.CaptureTile(grid, 0, scratch.data());

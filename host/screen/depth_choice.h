@@ -13,9 +13,9 @@ namespace qvn::screen {
 // Platform number of the Windows NT family in the console's Hello.
 inline constexpr uint16_t kPlatformNtFamily = 2;
 
-// Times two captures of the top-left tile at each candidate depth, from the
-// deepest down, and returns the depth of the fastest; ties keep the lower
-// depth. The captures come from one snapshot of the tile where the source
+// Times two captures of the top rows of the top-left tile at each candidate
+// depth, from the deepest down, and returns the depth of the fastest; ties
+// keep the lower depth. The captures come from one snapshot where the source
 // takes snapshots, so that the conversion into each depth is timed, not the
 // screen's reply. 8 bits is a candidate only for a console of the NT family; the
 // deepest candidate is the one that holds the screen's bits per pixel.
