@@ -8,7 +8,9 @@
 namespace qvn::screen {
 namespace {
 
-constexpr auto kQuietWait = std::chrono::milliseconds(50);
+// A quiet screen wakes the scanner only this often: changes, a lost
+// display and the owner's requests end the wait at once.
+constexpr auto kQuietWait = std::chrono::milliseconds(1000);
 constexpr auto kRowPause = std::chrono::milliseconds(1);
 
 struct RowRange {
@@ -62,7 +64,7 @@ PassOutcome CaptureRun::RunPass() {
         changed = 0xFFFF;
     }
     if (changed == 0) {
-        source_.WaitForChanges(kQuietWait);
+        source_.WaitForChanges(kQuietWait, control_.wake_descriptor);
         return PassOutcome::Completed;
     }
     const bool polling = !source_.TracksChanges();

@@ -25,6 +25,8 @@ using ScreenUpdateSink =
 struct ScanControl {
     const std::atomic<bool>* stop_requested;
     const std::atomic<bool>* restart_requested;
+    // Readable when either flag was set: a wait for changes ends at once.
+    int wake_descriptor = -1;
 };
 
 enum class PassOutcome { Completed, Restart, SendFailed, Stopped };
@@ -41,7 +43,7 @@ class CaptureRun {
     const TileGrid& Grid() const { return grid_; }
 
     // One pass over the tiles, row by row, left to right. Without anything
-    // to capture it waits for a change (at most 50 ms) instead.
+    // to capture it waits for a change (at most a second) instead.
     PassOutcome RunPass();
 
   private:

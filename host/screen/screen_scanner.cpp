@@ -1,5 +1,8 @@
 #include "host/screen/screen_scanner.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include "host/screen/depth_choice.h"
 
 namespace qvn::screen {
@@ -8,7 +11,8 @@ TScreenScan_Thrd::TScreenScan_Thrd(ScreenSourceFactory open_source, uint16_t con
                                    ScreenUpdateSink send)
     : open_source_(std::move(open_source)),
       console_platform_(console_platform),
-      send_(std::move(send)) {}
+      send_(std::move(send)),
+      request_wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 TScreenScan_Thrd::~TScreenScan_Thrd() {
     RequestStop();
@@ -28,6 +32,12 @@ void TScreenScan_Thrd::RequestStop() {
         stop_requested_ = true;
     }
     pause_wake_.notify_all();
+    WakeFromWait();
+}
+
+void TScreenScan_Thrd::WakeFromWait() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(request_wake_.get(), &one, sizeof one);
 }
 
 void TScreenScan_Thrd::Join() {
@@ -39,6 +49,7 @@ void TScreenScan_Thrd::Join() {
 void TScreenScan_Thrd::SetColorDepth(uint8_t depth_code) {
     requested_depth_ = RequestedDepthFromCode(depth_code);
     restart_requested_ = true;
+    WakeFromWait();
 }
 
 // Capture runs follow each other, one second apart, until a stop or a failed
@@ -68,7 +79,7 @@ PassOutcome TScreenScan_Thrd::RunCapture(ScreenSource& source) {
         depth = ChooseDepth(source, *format, console_platform_);
     }
     CaptureRun run(source, *format, depth, compressor_, send_,
-                   ScanControl{&stop_requested_, &restart_requested_});
+                   ScanControl{&stop_requested_, &restart_requested_, request_wake_.get()});
     PassOutcome outcome = PassOutcome::Completed;
     while (outcome == PassOutcome::Completed && !stop_requested_) {
         outcome = run.RunPass();

@@ -30,8 +30,10 @@ class ScreenSource {
     // Whether TakeChangedTiles can leave quiet tiles out.
     virtual bool TracksChanges() const = 0;
 
-    // Returns when a change may have happened, or after the limit.
-    virtual void WaitForChanges(std::chrono::milliseconds limit) = 0;
+    // Returns when a change may have happened, when wake_descriptor (an
+    // eventfd, -1 for none) became readable (its count is then read), or
+    // after the limit.
+    virtual void WaitForChanges(std::chrono::milliseconds limit, int wake_descriptor) = 0;
 
     // Takes one picture of the area that the tiles (bit k: tile k) cover,
     // from which CaptureTile serves them until the next TakeChangedTiles:

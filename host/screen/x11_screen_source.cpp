@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
@@ -224,16 +225,23 @@ uint16_t X11ScreenSource::TakeChangedTiles(const TileGrid& grid) {
     return changed;
 }
 
-void X11ScreenSource::WaitForChanges(std::chrono::milliseconds limit) {
+void X11ScreenSource::WaitForChanges(std::chrono::milliseconds limit, int wake_descriptor) {
     ReadEvents();
     if (damage_pending_ || damage_ == 0) {
         return;
     }
     xcb_flush(connection_.get());
-    pollfd ready{xcb_get_file_descriptor(connection_.get()), POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(limit.count())) > 0) {
-        std::this_thread::sleep_for(kSettleTime);
+    pollfd ready[2] = {{xcb_get_file_descriptor(connection_.get()), POLLIN, 0},
+                       {wake_descriptor, POLLIN, 0}};
+    if (poll(ready, wake_descriptor >= 0 ? 2 : 1, static_cast<int>(limit.count())) <= 0) {
+        return;
     }
+    if (ready[1].revents != 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read_size = read(wake_descriptor, &count, sizeof count);
+        return;
+    }
+    std::this_thread::sleep_for(kSettleTime);
 }
 
 const uint8_t* X11ScreenSource::ReadRectangle(int x, int y, int width, int height) {

@@ -1,7 +1,10 @@
 #include "host/screen/x11_screen_source.h"
 
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include "common/platform/unique_descriptor.h"
 #include "host/screen/band_recorder.h"
 #include "host/screen/depth_choice.h"
 #include "host/screen/test_display.h"
@@ -89,6 +92,29 @@ TEST_F(X11ScannerTest, ASnapshotServesOneMomentUntilChangesAreTakenAgain) {
     source->TakeChangedTiles(grid);
     ASSERT_TRUE(source->CaptureTile(grid, 5, tile.data()));
     EXPECT_NE(tile, before);
+}
+
+// A quiet screen is waited on for long; the scanner's owner ends the wait at
+// once through the wake descriptor, whose count the wait takes.
+TEST_F(X11ScannerTest, AWaitOnAQuietScreenEndsWhenWoken) {
+    StartDisplay(1024, 768);
+    auto source = X11ScreenSource::Open(display_->Name().c_str());
+    ASSERT_TRUE(source);
+    const TileGrid grid = MakeTileGrid({1024, 768, 32}, 32);
+    // Notifications of the drawing before the source opened come first.
+    for (int round = 0; round < 3; ++round) {
+        source->TakeChangedTiles(grid);
+        source->WaitForChanges(std::chrono::milliseconds(100), -1);
+    }
+    source->TakeChangedTiles(grid);
+    platform::UniqueDescriptor wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    const uint64_t one = 1;
+    ASSERT_EQ(write(wake.get(), &one, sizeof one), ssize_t(sizeof one));
+    const auto start = std::chrono::steady_clock::now();
+    source->WaitForChanges(std::chrono::seconds(20), wake.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    uint64_t count = 0;
+    EXPECT_EQ(read(wake.get(), &count, sizeof count), -1);
 }
 
 TEST_F(X11ScannerTest, WithoutDamageOrSharedMemoryChangesStillArrive) {
