@@ -4,8 +4,8 @@
 # screen (time to the first frame, the Host's CPU over 20 s), a 200x200
 # rectangle moving at 30 frames per second (delay from the change on the X
 # server to the complete band at the console, bytes per second, CPU), tile
-# capture, and the Host's compressor (libdeflate's fastest level) against
-# zlib level 1 on captured bands. Run after a RelWithDebInfo build in build/
+# capture, and the Host's compressor against zlib level 1 on captured
+# bands. Run after a RelWithDebInfo build in build/
 # (or name the build folder); takes about a minute and a half.
 set -euo pipefail
 cd "$(dirname "$0")/.."
