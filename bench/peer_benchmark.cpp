@@ -3,12 +3,13 @@
 // Host's protocol at 32 bits, decoded by the Admin's decoder; theirs: RFB
 // with Raw encoding), and a 200 x 200 rectangle of noise (every pixel its own
 // colour) moves at 30 frames per second. Measured per server: the first
-// complete frame after the console asks, its CPU on a quiet screen and while
-// the rectangle moves, the octets per second the console receives, and the
-// delay from each change on the X server until the console's picture shows
-// it whole (median and 95th percentile of the frames shown); a frame that the
-// console never shows whole before the next one covers it is counted as
-// missed. Prints one table. A peer that is not installed is skipped with a
+// complete frame after the console asks and after it began to connect (a
+// server may prepare the screen as a console connects), its CPU on a quiet
+// screen and while the rectangle moves, the octets per second the console
+// receives, and the delay from each change on the X server until the
+// console's picture shows it whole (median and 95th percentile of the frames
+// shown); a frame that the console never shows whole before the next one
+// covers it is counted as missed. Prints one table. A peer that is not installed is skipped with a
 // message. Run through bench/peer_benchmark.sh.
 #include <signal.h>
 #include <spawn.h>
@@ -99,11 +100,10 @@ class WatchingConsole {
 
 class HostConsole final : public WatchingConsole {
   public:
-    // The frame is made before the screen is asked for, as the peer's
-    // console picture is.
-    explicit HostConsole(std::unique_ptr<host::testing::TestConsole> console)
-        : console_(std::move(console)) {
-        frame_.Resize(kWidth, kHeight);
+    // The frame is made before the console connects, as the pictures are.
+    HostConsole() { frame_.Resize(kWidth, kHeight); }
+    void Attach(std::unique_ptr<host::testing::TestConsole> console) {
+        console_ = std::move(console);
     }
 
     // The Host chooses the depth of the first frame by timing.
@@ -172,7 +172,7 @@ class HostConsole final : public WatchingConsole {
 
 class PeerConsole final : public WatchingConsole {
   public:
-    explicit PeerConsole(std::unique_ptr<RfbConsole> console) : console_(std::move(console)) {}
+    void Attach(std::unique_ptr<RfbConsole> console) { console_ = std::move(console); }
 
     bool RequestScreen() override { return console_->RequestUpdate(false); }
     bool ReceiveUpdate(int64_t limit_ms) override {
@@ -192,10 +192,12 @@ class PeerConsole final : public WatchingConsole {
     std::unique_ptr<RfbConsole> console_;
 };
 
-// A server under test: its process and a console connected to it.
+// A server under test: its process, a console connected to it, and when
+// the console began to connect.
 struct Server {
     pid_t process = -1;
     std::unique_ptr<WatchingConsole> console;
+    Clock::time_point connecting;
 };
 
 // The server program itself: Debian's x0vncserver is a Perl wrapper that
@@ -242,6 +244,7 @@ class PeerProcess {
 
 struct Figures {
     double first_frame_ms = NAN;
+    double connect_to_frame_ms = NAN;
     double quiet_cpu = NAN;
     double moving_cpu = NAN;
     double bytes_per_second = NAN;
@@ -379,6 +382,7 @@ Figures Measure(screen::TestDisplay& display, const Server& server) {
         }
     }
     figures.first_frame_ms = Milliseconds(Clock::now() - asked);
+    figures.connect_to_frame_ms = Milliseconds(Clock::now() - server.connecting);
     if (!server.console->PrepareForMoving()) {
         return figures;
     }
@@ -407,12 +411,15 @@ std::optional<Figures> MeasureHost() {
         return std::nullopt;
     }
     host::testing::ScreenTestHost host(platform::ProgramFolder() + "/../bin", 0);
+    auto watcher = std::make_unique<HostConsole>();
+    const Clock::time_point connecting = Clock::now();
     auto console = host::testing::TestConsole::Connect(host.Port());
     if (!host.Listening() || !console ||
         console->Authenticate() != host::testing::TestConsole::Outcome::Welcomed) {
         return std::nullopt;
     }
-    return Measure(*display, {host.Process(), std::make_unique<HostConsole>(std::move(console))});
+    watcher->Attach(std::move(console));
+    return Measure(*display, {host.Process(), std::move(watcher), connecting});
 }
 
 std::optional<Figures> MeasurePeer() {
@@ -422,12 +429,18 @@ std::optional<Figures> MeasurePeer() {
     }
     const uint16_t port = host::testing::UnusedLoopbackPort();
     PeerProcess peer(display->Name(), port);
+    auto watcher = std::make_unique<PeerConsole>();
     std::unique_ptr<RfbConsole> console;
-    host::testing::Eventually([&] { return (console = RfbConsole::Connect(port)) != nullptr; });
+    Clock::time_point connecting;
+    host::testing::Eventually([&] {
+        connecting = Clock::now();
+        return (console = RfbConsole::Connect(port)) != nullptr;
+    });
     if (peer.Process() <= 0 || !console) {
         return std::nullopt;
     }
-    return Measure(*display, {peer.Process(), std::make_unique<PeerConsole>(std::move(console))});
+    watcher->Attach(std::move(console));
+    return Measure(*display, {peer.Process(), std::move(watcher), connecting});
 }
 
 bool PeerInstalled() {
@@ -442,6 +455,7 @@ void PrintTable(const std::optional<Figures>& ours, const std::optional<Figures>
         "qvn_host", "x0vncserver",
         {
             {"first frame (ms)", a.first_frame_ms, b.first_frame_ms, 1},
+            {"first frame from connecting (ms)", a.connect_to_frame_ms, b.connect_to_frame_ms, 1},
             {"quiet screen CPU (% of one core)", a.quiet_cpu, b.quiet_cpu, 2},
             {"moving CPU (% of one core)", a.moving_cpu, b.moving_cpu, 1},
             {"received (kB/s)", a.bytes_per_second / 1000, b.bytes_per_second / 1000, 0},
