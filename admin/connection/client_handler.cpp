@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <strings.h>
-#include <sys/eventfd.h>
 
 #include <cerrno>
 
@@ -29,7 +28,6 @@ TClientHandler_RX_Thrd::TClientHandler_RX_Thrd(platform::UniqueDescriptor socket
       shared_(shared),
       owner_(owner),
       socket_(std::move(socket)),
-      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       sender_(socket_.get(), shared.timeouts.Current().SilenceLimitMs(), &stop_),
       reader_(protocol::ProtocolRole::Console),
       keep_alive_(shared.timeouts.Current()),
@@ -114,8 +112,7 @@ void TClientHandler_RX_Thrd::CloseScreen() {
 }
 
 void TClientHandler_RX_Thrd::Wake() {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wake_.get(), &one, sizeof one);
+    wake_.Raise();
 }
 
 void TClientHandler_RX_Thrd::Run() {
@@ -182,7 +179,7 @@ bool TClientHandler_RX_Thrd::WaitForInput(std::optional<int64_t> deadline_ms) {
     pollfd watched[] = {
         {socket_.get(), POLLIN, 0},
         {stop_.WaitDescriptor(), POLLIN, 0},
-        {wake_.get(), POLLIN, 0},
+        {wake_.Descriptor(), POLLIN, 0},
     };
     int timeout_ms = -1;
     if (deadline_ms) {
@@ -193,8 +190,7 @@ bool TClientHandler_RX_Thrd::WaitForInput(std::optional<int64_t> deadline_ms) {
         return false;  // the deadline, or a signal: the pass goes on
     }
     if (watched[2].revents != 0) {
-        uint64_t count = 0;
-        [[maybe_unused]] const ssize_t drained = read(wake_.get(), &count, sizeof count);
+        wake_.Drain();
     }
     return watched[0].revents != 0;
 }

@@ -39,6 +39,7 @@
 #include "admin/keys/master_key.h"
 #include "admin/settings/timeout_setting.h"
 #include "common/platform/unique_descriptor.h"
+#include "common/platform/wake_event.h"
 #include "common/protocol/connection_wait.h"
 #include "common/protocol/failure_texts.h"
 #include "common/protocol/keep_alive.h"
@@ -148,7 +149,7 @@ class TClientHandler_RX_Thrd {
     const ConsoleShared shared_;
     ConnectionOwner& owner_;
     platform::UniqueDescriptor socket_;
-    platform::UniqueDescriptor wake_;  // eventfd: key answered, screen closed, message queued
+    platform::WakeEvent wake_;  // key answered, screen closed, message queued
     protocol::StopSignal stop_;
     protocol::MessageSender sender_;
     OutgoingQueue outgoing_;

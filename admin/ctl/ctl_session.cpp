@@ -4,7 +4,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "admin/screen/screen_decoder.h"
 #include "common/crypto_lib/crypto_lib.h"
 #include "common/platform/socket_error_codes.h"
+#include "common/platform/wake_event.h"
 
 namespace qvn::admin {
 namespace {
@@ -135,9 +135,7 @@ struct HostRun : ConnectionOwner {
 class CtlSession {
   public:
     CtlSession(const CtlSessionSettings& settings, const WorkingKeyStore& working_key)
-        : settings_(settings),
-          wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-          shared_{timeouts_, working_key, key_wait_list_} {}
+        : settings_(settings), shared_{timeouts_, working_key, key_wait_list_} {}
 
     std::vector<CtlHostResult> Run(const std::vector<CtlTarget>& targets) {
         const int64_t deadline = NowMs() + settings_.timeout.count();
@@ -161,10 +159,7 @@ class CtlSession {
     }
 
   private:
-    void Wake() {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(wake_.get(), &one, sizeof one);
-    }
+    void Wake() { wake_.Raise(); }
 
     void StartConnect(HostRun& run) {
         const CtlTarget& target = run.result.target;
@@ -216,7 +211,7 @@ class CtlSession {
     }
 
     void WaitForActivity() {
-        std::vector<pollfd> watched = {{wake_.get(), POLLIN, 0}};
+        std::vector<pollfd> watched = {{wake_.Descriptor(), POLLIN, 0}};
         std::vector<HostRun*> connecting;
         int64_t next_ms = INT64_MAX;
         for (auto& run : runs_) {
@@ -234,8 +229,7 @@ class CtlSession {
             return;
         }
         if (watched[0].revents != 0) {
-            uint64_t count = 0;
-            [[maybe_unused]] const ssize_t drained = read(wake_.get(), &count, sizeof count);
+            wake_.Drain();
         }
         for (size_t index = 0; index < connecting.size(); ++index) {
             if (watched[index + 1].revents != 0) {
@@ -425,7 +419,7 @@ class CtlSession {
     }
 
     const CtlSessionSettings& settings_;
-    platform::UniqueDescriptor wake_;
+    platform::WakeEvent wake_;
     TimeoutSetting timeouts_;
     KeyWaitList key_wait_list_;
     ConsoleShared shared_;

@@ -64,7 +64,7 @@ PassOutcome CaptureRun::RunPass() {
         changed = 0xFFFF;
     }
     if (changed == 0) {
-        source_.WaitForChanges(kQuietWait, control_.wake_descriptor);
+        source_.WaitForChanges(kQuietWait, control_.wake);
         return PassOutcome::Completed;
     }
     const bool polling = !source_.TracksChanges();

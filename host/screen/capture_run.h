@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/platform/wake_event.h"
 #include "host/screen/band_compressor.h"
 #include "host/screen/large_buffer.h"
 #include "host/screen/screen_source.h"
@@ -25,8 +26,8 @@ using ScreenUpdateSink =
 struct ScanControl {
     const std::atomic<bool>* stop_requested;
     const std::atomic<bool>* restart_requested;
-    // Readable when either flag was set: a wait for changes ends at once.
-    int wake_descriptor = -1;
+    // Raised when either flag was set: a wait for changes ends at once.
+    const platform::WakeEvent* wake = nullptr;
 };
 
 enum class PassOutcome { Completed, Restart, SendFailed, Stopped };

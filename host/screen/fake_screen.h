@@ -129,7 +129,8 @@ class FakeScreenSource final : public ScreenSource {
         return tracks_changes_ ? changed : 0xFFFF;
     }
     bool TracksChanges() const override { return tracks_changes_; }
-    void WaitForChanges(std::chrono::milliseconds limit, int /*wake_descriptor*/) override {
+    void WaitForChanges(std::chrono::milliseconds limit,
+                        const platform::WakeEvent* /*wake*/) override {
         std::this_thread::sleep_for(std::min(limit, std::chrono::milliseconds(5)));
     }
     bool CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) override {

@@ -1,8 +1,5 @@
 #include "host/screen/screen_scanner.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include "host/screen/depth_choice.h"
 
 namespace qvn::screen {
@@ -11,8 +8,7 @@ TScreenScan_Thrd::TScreenScan_Thrd(ScreenSourceFactory open_source, uint16_t con
                                    ScreenUpdateSink send)
     : open_source_(std::move(open_source)),
       console_platform_(console_platform),
-      send_(std::move(send)),
-      request_wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+      send_(std::move(send)) {}
 
 TScreenScan_Thrd::~TScreenScan_Thrd() {
     RequestStop();
@@ -32,12 +28,7 @@ void TScreenScan_Thrd::RequestStop() {
         stop_requested_ = true;
     }
     pause_wake_.notify_all();
-    WakeFromWait();
-}
-
-void TScreenScan_Thrd::WakeFromWait() {
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(request_wake_.get(), &one, sizeof one);
+    request_wake_.Raise();
 }
 
 void TScreenScan_Thrd::Join() {
@@ -49,7 +40,7 @@ void TScreenScan_Thrd::Join() {
 void TScreenScan_Thrd::SetColorDepth(uint8_t depth_code) {
     requested_depth_ = RequestedDepthFromCode(depth_code);
     restart_requested_ = true;
-    WakeFromWait();
+    request_wake_.Raise();
 }
 
 // Capture runs follow each other, one second apart, until a stop or a failed
@@ -79,7 +70,7 @@ PassOutcome TScreenScan_Thrd::RunCapture(ScreenSource& source) {
         depth = ChooseDepth(source, *format, console_platform_);
     }
     CaptureRun run(source, *format, depth, compressor_, send_,
-                   ScanControl{&stop_requested_, &restart_requested_, request_wake_.get()});
+                   ScanControl{&stop_requested_, &restart_requested_, &request_wake_});
     PassOutcome outcome = PassOutcome::Completed;
     while (outcome == PassOutcome::Completed && !stop_requested_) {
         outcome = run.RunPass();

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <thread>
 
-#include "common/platform/unique_descriptor.h"
 #include "host/screen/band_compressor.h"
 #include "host/screen/capture_run.h"
 #include "host/screen/screen_source.h"
@@ -59,7 +58,6 @@ class TScreenScan_Thrd {
     PassOutcome RunCapture(ScreenSource& source);
     // False when a stop was asked for during the pause.
     bool PauseBeforeRestart();
-    void WakeFromWait();
 
     ScreenSourceFactory open_source_;
     uint16_t console_platform_;
@@ -70,9 +68,9 @@ class TScreenScan_Thrd {
     std::atomic<bool> restart_requested_{false};
     std::atomic<bool> stop_requested_{false};
     std::atomic<bool> ended_{false};
-    // An eventfd raised with every stop or depth request, so that a wait for
-    // screen changes ends at once.
-    platform::UniqueDescriptor request_wake_;
+    // Raised with every stop or depth request, so that a wait for screen
+    // changes ends at once.
+    platform::WakeEvent request_wake_;
     // Guards nothing but the wake-up of the restart pause.
     std::mutex pause_guard_;
     std::condition_variable pause_wake_;

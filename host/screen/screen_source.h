@@ -12,6 +12,7 @@
 #include <chrono>
 #include <optional>
 
+#include "common/platform/wake_event.h"
 #include "host/screen/tile_grid.h"
 
 namespace qvn::screen {
@@ -30,10 +31,10 @@ class ScreenSource {
     // Whether TakeChangedTiles can leave quiet tiles out.
     virtual bool TracksChanges() const = 0;
 
-    // Returns when a change may have happened, when wake_descriptor (an
-    // eventfd, -1 for none) became readable (its count is then read), or
-    // after the limit.
-    virtual void WaitForChanges(std::chrono::milliseconds limit, int wake_descriptor) = 0;
+    // Returns when a change may have happened, when `wake` (none: nullptr)
+    // was raised (the raise is then drained), or after the limit.
+    virtual void WaitForChanges(std::chrono::milliseconds limit,
+                                const platform::WakeEvent* wake) = 0;
 
     // Takes one picture of the area that the tiles (bit k: tile k) cover,
     // from which CaptureTile serves them until the next TakeChangedTiles:

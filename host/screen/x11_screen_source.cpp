@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <unistd.h>
 #include <xcb/damage.h>
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
@@ -225,20 +224,20 @@ uint16_t X11ScreenSource::TakeChangedTiles(const TileGrid& grid) {
     return changed;
 }
 
-void X11ScreenSource::WaitForChanges(std::chrono::milliseconds limit, int wake_descriptor) {
+void X11ScreenSource::WaitForChanges(std::chrono::milliseconds limit,
+                                     const platform::WakeEvent* wake) {
     ReadEvents();
     if (damage_pending_ || damage_ == 0) {
         return;
     }
     xcb_flush(connection_.get());
     pollfd ready[2] = {{xcb_get_file_descriptor(connection_.get()), POLLIN, 0},
-                       {wake_descriptor, POLLIN, 0}};
-    if (poll(ready, wake_descriptor >= 0 ? 2 : 1, static_cast<int>(limit.count())) <= 0) {
+                       {wake != nullptr ? wake->Descriptor() : -1, POLLIN, 0}};
+    if (poll(ready, wake != nullptr ? 2 : 1, static_cast<int>(limit.count())) <= 0) {
         return;
     }
     if (ready[1].revents != 0) {
-        uint64_t count = 0;
-        [[maybe_unused]] const ssize_t read_size = read(wake_descriptor, &count, sizeof count);
+        wake->Drain();
         return;
     }
     std::this_thread::sleep_for(kSettleTime);

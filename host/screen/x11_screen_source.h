@@ -41,7 +41,7 @@ class X11ScreenSource final : public ScreenSource {
     std::optional<ScreenFormat> Format() override;
     uint16_t TakeChangedTiles(const TileGrid& grid) override;
     bool TracksChanges() const override { return damage_ != 0; }
-    void WaitForChanges(std::chrono::milliseconds limit, int wake_descriptor) override;
+    void WaitForChanges(std::chrono::milliseconds limit, const platform::WakeEvent* wake) override;
     void SnapshotTiles(const TileGrid& grid, uint16_t tiles) override;
     bool CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) override;
 

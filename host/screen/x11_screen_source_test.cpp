@@ -1,10 +1,9 @@
 #include "host/screen/x11_screen_source.h"
 
 #include <gtest/gtest.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "common/platform/unique_descriptor.h"
+#include "common/platform/wake_event.h"
 #include "host/screen/band_recorder.h"
 #include "host/screen/depth_choice.h"
 #include "host/screen/test_display.h"
@@ -104,17 +103,16 @@ TEST_F(X11ScannerTest, AWaitOnAQuietScreenEndsWhenWoken) {
     // Notifications of the drawing before the source opened come first.
     for (int round = 0; round < 3; ++round) {
         source->TakeChangedTiles(grid);
-        source->WaitForChanges(std::chrono::milliseconds(100), -1);
+        source->WaitForChanges(std::chrono::milliseconds(100), nullptr);
     }
     source->TakeChangedTiles(grid);
-    platform::UniqueDescriptor wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    const uint64_t one = 1;
-    ASSERT_EQ(write(wake.get(), &one, sizeof one), ssize_t(sizeof one));
+    const platform::WakeEvent wake;
+    wake.Raise();
     const auto start = std::chrono::steady_clock::now();
-    source->WaitForChanges(std::chrono::seconds(20), wake.get());
+    source->WaitForChanges(std::chrono::seconds(20), &wake);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     uint64_t count = 0;
-    EXPECT_EQ(read(wake.get(), &count, sizeof count), -1);
+    EXPECT_EQ(read(wake.Descriptor(), &count, sizeof count), -1);
 }
 
 TEST_F(X11ScannerTest, WithoutDamageOrSharedMemoryChangesStillArrive) {
