@@ -241,14 +241,12 @@ int LastUsed(const std::array<uint8_t, N>& lengths) {
 
 bool ScreenDeflate::Analyse(const uint8_t* band, size_t size, BandLayout layout) {
     matches_.clear();
-    literal_counts_ = {};
     lane_counts_ = {};
     literal_length_counts_ = {};
     distance_counts_ = {};
     literal_total_ = 0;
     literal_stretch_ = 0;
     short_stretch_total_ = 0;
-    extra_bits_ = 0;
     band_size_ = size;
     if (size == 0 || layout.pixel_size == 0) {
         return false;
@@ -260,14 +258,11 @@ bool ScreenDeflate::Analyse(const uint8_t* band, size_t size, BandLayout layout)
     FindRepeats(band, size);
     for (const auto& lane : lane_counts_) {
         for (size_t octet = 0; octet < lane.size(); ++octet) {
-            literal_counts_[octet] += lane[octet];
+            literal_length_counts_[octet] += lane[octet];
         }
     }
     if (!FitForBand(size)) {
         return false;
-    }
-    for (size_t octet = 0; octet < literal_counts_.size(); ++octet) {
-        literal_length_counts_[octet] += literal_counts_[octet];
     }
     literal_length_counts_[kEndOfBlock] = 1;
     BuildCodes();
@@ -355,7 +350,6 @@ void ScreenDeflate::AddMatches(const uint8_t* band, size_t position, size_t leng
         matches_.push_back({uint32_t(position), uint16_t(taken), from_row_above});
         ++literal_length_counts_[size_t(kFirstLengthSymbol + index)];
         ++distance_counts_[size_t(distance_symbol)];
-        extra_bits_ += kLengthExtraBits[index] + kDistanceExtraBits[size_t(distance_symbol)];
         position += taken;
         length -= taken;
     }
@@ -370,8 +364,8 @@ bool ScreenDeflate::FitForBand(size_t size) const {
         return false;
     }
     double information = 0;
-    for (const uint32_t count : literal_counts_) {
-        if (count > 0) {
+    for (int octet = 0; octet < kEndOfBlock; ++octet) {
+        if (const uint32_t count = literal_length_counts_[size_t(octet)]; count > 0) {
             information += double(count) * std::log2(double(literal_total_) / double(count));
         }
     }
@@ -410,13 +404,16 @@ void ScreenDeflate::BuildCodes() {
         total_bits_ += code_length_codes_[entry.symbol].length + RepeatExtraBits(entry.symbol);
     }
     for (size_t symbol = 0; symbol < literal_length_counts_.size(); ++symbol) {
+        const size_t extra = symbol >= size_t(kFirstLengthSymbol)
+                                 ? kLengthExtraBits[symbol - kFirstLengthSymbol]
+                                 : 0;
         total_bits_ +=
-            size_t(literal_length_counts_[symbol]) * literal_length_codes_[symbol].length;
+            size_t(literal_length_counts_[symbol]) * (literal_length_codes_[symbol].length + extra);
     }
     for (size_t symbol = 0; symbol < distance_counts_.size(); ++symbol) {
-        total_bits_ += size_t(distance_counts_[symbol]) * distance_codes_[symbol].length;
+        total_bits_ += size_t(distance_counts_[symbol]) *
+                       (distance_codes_[symbol].length + kDistanceExtraBits[symbol]);
     }
-    total_bits_ += extra_bits_;
 }
 
 int ScreenDeflate::RepeatExtraBits(int symbol) {

@@ -77,13 +77,12 @@ class ScreenDeflate {
     // would wait for its previous count each time.
     static constexpr size_t kLanes = 4;
     std::array<std::array<uint32_t, 256>, kLanes> lane_counts_{};
-    std::array<uint32_t, 256> literal_counts_{};
+    // Literal octets (merged from the lanes), end of block, match lengths.
     std::array<uint32_t, kLiteralLengthSymbols> literal_length_counts_{};
     std::array<uint32_t, kDistanceSymbols> distance_counts_{};
     size_t literal_total_ = 0;
     size_t literal_stretch_ = 0;      // literals since the last repeat
     size_t short_stretch_total_ = 0;  // literals in stretches too short for noise
-    size_t extra_bits_ = 0;
     size_t band_size_ = 0;
     int pixel_distance_symbol_ = 0;
     int row_distance_symbol_ = 0;
