@@ -17,11 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,16 +49,28 @@ inline std::string ReadFile(const std::string& path) {
 
 using platform::testing::Eventually;
 
-// A loopback TCP port that nobody listens on now.
+// A loopback TCP port that nobody listens on now. It is drawn below the
+// kernel's ephemeral range: a port that bind(0) hands out can be taken as the
+// local end of any outgoing connection (tests running in parallel make many)
+// between this probe and the Host's own bind.
 inline uint16_t UnusedLoopbackPort() {
-    platform::UniqueDescriptor probe(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(probe.get(), reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &size);
-    return ntohs(address.sin_port);
+    int ephemeral_floor = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> ephemeral_floor;
+    const int lowest = 10000;
+    const int highest = std::max(lowest + 1000, ephemeral_floor) - 1;
+    thread_local std::mt19937 chooser{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(lowest, highest);
+    for (;;) {
+        const uint16_t port = uint16_t(pick(chooser));
+        platform::UniqueDescriptor probe(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (bind(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            return port;
+        }
+    }
 }
 
 // User and system CPU seconds of a process so far, from /proc.
