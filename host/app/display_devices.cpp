@@ -8,8 +8,9 @@ namespace {
 
 class X11Scanner final : public ConnectionScanner {
   public:
-    X11Scanner(uint16_t console_platform, ScreenUpdateSender send)
-        : scanner_(screen::X11ScreenSourceFactory(), console_platform,
+    X11Scanner(const std::shared_ptr<screen::ScreenSourcePool>& screens, uint16_t console_platform,
+               ScreenUpdateSender send)
+        : scanner_([screens] { return screens->Take(); }, console_platform,
                    [send = std::move(send)](const screen::ScreenUpdateGeometry& band,
                                             const uint8_t* payload, size_t size) {
                        const protocol::ScreenUpdateGeometry geometry = {band.x,
@@ -20,6 +21,9 @@ class X11Scanner final : public ConnectionScanner {
                                                                         band.screen_height,
                                                                         band.depth_code};
                        return send(geometry, std::span(payload, size));
+                   },
+                   [screens](std::unique_ptr<screen::ScreenSource> source) {
+                       screens->Return(std::move(source));
                    }) {
         scanner_.Start();
     }
@@ -44,9 +48,17 @@ class XTestInput final : public ConnectionInput {
 
 }  // namespace
 
+DisplayScreenDevices::DisplayScreenDevices(input::HostRunMode run_mode)
+    : run_mode_(run_mode),
+      screens_(std::make_shared<screen::ScreenSourcePool>(screen::X11ScreenSourceFactory())) {}
+
 std::unique_ptr<ConnectionScanner> DisplayScreenDevices::StartScanner(uint16_t console_platform,
                                                                       ScreenUpdateSender send) {
-    return std::make_unique<X11Scanner>(console_platform, std::move(send));
+    return std::make_unique<X11Scanner>(screens_, console_platform, std::move(send));
+}
+
+void DisplayScreenDevices::Prepare() {
+    screens_->WarmUp();
 }
 
 std::unique_ptr<ConnectionInput> DisplayScreenDevices::OpenInput() {

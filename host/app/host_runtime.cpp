@@ -145,6 +145,7 @@ int HostRuntime::HostStartup(bool restart) {
         return FailStep(WithCode(HostText::CreateServerThreadError, EAGAIN), EAGAIN);
     }
     listener_ = std::move(listener);
+    devices_.Prepare();
     return 0;
 }
 

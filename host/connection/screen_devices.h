@@ -45,6 +45,9 @@ class ScreenDevices {
                                                             ScreenUpdateSender send) = 0;
     // The connection's injector; empty when input cannot be injected here.
     virtual std::unique_ptr<ConnectionInput> OpenInput() = 0;
+    // Called once the Host listens: devices may get ready for the first
+    // console without delaying the start.
+    virtual void Prepare() {}
 };
 
 }  // namespace qvn::host

@@ -40,6 +40,16 @@ std::optional<RowRange> FindChangedRows(const uint8_t* current, const uint8_t* p
     return RowRange{first, last};
 }
 
+// The kept buffer when it holds `size` octets, else a new one; a kept buffer
+// too small is freed first.
+std::unique_ptr<LargeBuffer> ReuseOrAllocate(std::unique_ptr<LargeBuffer>& kept, size_t size) {
+    if (kept && kept->size() >= size) {
+        return std::move(kept);
+    }
+    kept.reset();
+    return std::make_unique<LargeBuffer>(size);
+}
+
 }  // namespace
 
 CaptureRun::CaptureRun(ScreenSource& source, const ScreenFormat& format, int depth,
@@ -51,8 +61,14 @@ CaptureRun::CaptureRun(ScreenSource& source, const ScreenFormat& format, int dep
       compressor_(compressor),
       send_(send),
       control_(control),
-      capture_(grid_.tile_bytes),
-      previous_tiles_(grid_.tile_bytes * kTileCount) {}
+      capture_(ReuseOrAllocate(source.run_memory.capture, grid_.tile_bytes)),
+      previous_tiles_(ReuseOrAllocate(source.run_memory.tile_copy, grid_.tile_bytes * kTileCount)) {
+}
+
+CaptureRun::~CaptureRun() {
+    source_.run_memory.capture = std::move(capture_);
+    source_.run_memory.tile_copy = std::move(previous_tiles_);
+}
 
 PassOutcome CaptureRun::RunPass() {
     // Checked here as well as after each tile: a quiet screen captures none.
@@ -102,7 +118,7 @@ bool CaptureRun::FormatChanged() {
 }
 
 CaptureRun::TileOutcome CaptureRun::ScanTile(int tile_index) {
-    uint8_t* previous = previous_tiles_.data() + grid_.tile_bytes * tile_index;
+    uint8_t* previous = previous_tiles_->data() + grid_.tile_bytes * tile_index;
     // The console has nothing of this tile before the run's first pass: the
     // capture goes straight into the copy as sent, and all of it out.
     if (first_pass_) {
@@ -115,18 +131,19 @@ CaptureRun::TileOutcome CaptureRun::ScanTile(int tile_index) {
         return SendBand(tile_index, previous, 0, grid_.tile_height - 1) ? TileOutcome::Sent
                                                                         : TileOutcome::SendFailed;
     }
-    if (!source_.CaptureTile(grid_, tile_index, capture_.data())) {
+    if (!source_.CaptureTile(grid_, tile_index, capture_->data())) {
         return TileOutcome::CaptureFailed;
     }
-    const std::optional<RowRange> rows = FindChangedRows(capture_.data(), previous, grid_);
+    const std::optional<RowRange> rows = FindChangedRows(capture_->data(), previous, grid_);
     if (!rows || control_.stop_requested->load()) {
         return TileOutcome::Unchanged;
     }
     const size_t band_offset = static_cast<size_t>(rows->first) * grid_.row_stride;
     const size_t band_size = static_cast<size_t>(rows->last - rows->first + 1) * grid_.row_stride;
-    memcpy(previous + band_offset, capture_.data() + band_offset, band_size);
-    return SendBand(tile_index, capture_.data(), rows->first, rows->last) ? TileOutcome::Sent
-                                                                          : TileOutcome::SendFailed;
+    memcpy(previous + band_offset, capture_->data() + band_offset, band_size);
+    return SendBand(tile_index, capture_->data(), rows->first, rows->last)
+               ? TileOutcome::Sent
+               : TileOutcome::SendFailed;
 }
 
 bool CaptureRun::SendBand(int tile_index, const uint8_t* tile, int first_row, int last_row) {

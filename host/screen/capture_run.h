@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/platform/wake_event.h"
@@ -38,8 +39,14 @@ inline constexpr size_t kMaxUncompressedBand = 5000000;
 
 class CaptureRun {
   public:
+    // The run's memory comes from the source's RunMemory when large enough,
+    // and goes back there when the run ends.
     CaptureRun(ScreenSource& source, const ScreenFormat& format, int depth,
                BandCompressor& compressor, const ScreenUpdateSink& send, ScanControl control);
+    ~CaptureRun();
+
+    CaptureRun(const CaptureRun&) = delete;
+    CaptureRun& operator=(const CaptureRun&) = delete;
 
     const TileGrid& Grid() const { return grid_; }
 
@@ -61,8 +68,8 @@ class CaptureRun {
     BandCompressor& compressor_;
     const ScreenUpdateSink& send_;
     ScanControl control_;
-    LargeBuffer capture_;
-    LargeBuffer previous_tiles_;
+    std::unique_ptr<LargeBuffer> capture_;
+    std::unique_ptr<LargeBuffer> previous_tiles_;
     bool first_pass_ = true;
 };
 

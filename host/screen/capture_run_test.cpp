@@ -67,6 +67,29 @@ TEST(CaptureRunTest, FirstPassSendsEveryTileWholeAndAQuietPassNothing) {
     }
 }
 
+TEST(CaptureRunTest, ARunOnAUsedSourceReusesItsMemoryAndSendsTheScreenAsItIsNow) {
+    RunUnderTest test(1024, 768, 32, true);
+    ASSERT_EQ(test.run->RunPass(), PassOutcome::Completed);
+    test.run.reset();
+    const uint8_t* const copy = test.source.run_memory.tile_copy->data();
+
+    for (const int depth : {16, 32}) {
+        FillWithNoise(*test.screen, uint32_t(depth));
+        BandRecorder recorder;
+        const ScreenUpdateSink sink = recorder.Sink();
+        {
+            CaptureRun run(test.source, test.screen->Format(), depth, test.compressor, sink,
+                           ScanControl{&test.stop, &test.restart});
+            ASSERT_EQ(run.RunPass(), PassOutcome::Completed);
+            EXPECT_EQ(recorder.Picture(), ColoursAfterWire(test.screen->Pixels(), depth)) << depth;
+            // The copy left by the earlier run holds nothing stale.
+            ASSERT_EQ(run.RunPass(), PassOutcome::Completed);
+            EXPECT_EQ(recorder.BandCount(), 16u) << depth;
+        }
+        EXPECT_EQ(test.source.run_memory.tile_copy->data(), copy) << depth;
+    }
+}
+
 TEST(CaptureRunTest, BandRunsFromTheFirstToTheLastChangedRowOfEachTile) {
     struct Case {
         const char* name;

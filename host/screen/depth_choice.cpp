@@ -25,12 +25,11 @@ size_t HighestCandidate(int screen_bits_per_pixel) {
     return kCandidateDepths.size() - 1;
 }
 
-}  // namespace
-
-int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t console_platform) {
-    const size_t lowest = console_platform == kPlatformNtFamily ? 0 : 1;
-    const size_t highest = std::max(lowest, HighestCandidate(format.bits_per_pixel));
-    std::array<std::chrono::steady_clock::duration, kCandidateDepths.size()> elapsed{};
+// Every candidate up to the deepest is timed, 8 bits included, so that the
+// same timings serve consoles of every platform.
+DepthTimings TimeDepths(ScreenSource& source, const ScreenFormat& format) {
+    const size_t highest = HighestCandidate(format.bits_per_pixel);
+    DepthTimings timings{format, {}};
     // The screen's pixels are read once; what differs between the depths is
     // the conversion into the wire's layout, timed on the top rows of the
     // top-left tile: the grid of a screen an eighth as high. One conversion
@@ -42,14 +41,27 @@ int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t conso
     source.SnapshotTiles(deepest, 1);
     LargeBuffer scratch(deepest.tile_bytes);
     source.CaptureTile(deepest, 0, scratch.data());
-    for (size_t candidate = highest + 1; candidate-- > lowest;) {
+    for (size_t candidate = highest + 1; candidate-- > 0;) {
         const TileGrid grid = MakeTileGrid(sample, kCandidateDepths[candidate]);
         const auto start = std::chrono::steady_clock::now();
         for (int repeat = 0; repeat < 2; ++repeat) {
             source.CaptureTile(grid, 0, scratch.data());
         }
-        elapsed[candidate] = std::chrono::steady_clock::now() - start;
+        timings.elapsed[candidate] = std::chrono::steady_clock::now() - start;
     }
+    return timings;
+}
+
+}  // namespace
+
+int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t console_platform) {
+    std::optional<DepthTimings>& timings = source.run_memory.depth_timings;
+    if (!timings || timings->format != format) {
+        timings = TimeDepths(source, format);
+    }
+    const auto& elapsed = timings->elapsed;
+    const size_t lowest = console_platform == kPlatformNtFamily ? 0 : 1;
+    const size_t highest = std::max(lowest, HighestCandidate(format.bits_per_pixel));
     size_t pick = lowest;
     for (size_t candidate = lowest + 1; candidate <= highest; ++candidate) {
         if (elapsed[candidate] < elapsed[pick]) {

@@ -5,8 +5,9 @@
 namespace qvn::screen {
 
 TScreenScan_Thrd::TScreenScan_Thrd(ScreenSourceFactory open_source, uint16_t console_platform,
-                                   ScreenUpdateSink send)
+                                   ScreenUpdateSink send, ScreenSourceReturn return_source)
     : open_source_(std::move(open_source)),
+      return_source_(std::move(return_source)),
       console_platform_(console_platform),
       send_(std::move(send)) {}
 
@@ -49,11 +50,15 @@ void TScreenScan_Thrd::Run() {
     while (!stop_requested_) {
         restart_requested_ = false;
         std::unique_ptr<ScreenSource> source = open_source_();
-        if (source && RunCapture(*source) == PassOutcome::SendFailed) {
+        const PassOutcome outcome = source ? RunCapture(*source) : PassOutcome::Restart;
+        if (source && return_source_) {
+            return_source_(std::move(source));
+        }
+        source.reset();
+        if (outcome == PassOutcome::SendFailed) {
             ended_ = true;
             return;
         }
-        source.reset();
         if (!PauseBeforeRestart()) {
             return;
         }

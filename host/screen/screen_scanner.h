@@ -24,14 +24,17 @@ namespace qvn::screen {
 
 // Opens the screen for one capture run; empty when it cannot be opened.
 using ScreenSourceFactory = std::function<std::unique_ptr<ScreenSource>()>;
+// Takes a source back after its capture run, for a later run to use.
+using ScreenSourceReturn = std::function<void(std::unique_ptr<ScreenSource>)>;
 
 class TScreenScan_Thrd {
   public:
     static constexpr std::chrono::milliseconds kRestartPause{1000};
 
-    // console_platform: the platform number of the console's Hello.
+    // console_platform: the platform number of the console's Hello. Without
+    // return_source a source is closed after its run.
     TScreenScan_Thrd(ScreenSourceFactory open_source, uint16_t console_platform,
-                     ScreenUpdateSink send);
+                     ScreenUpdateSink send, ScreenSourceReturn return_source = {});
     // Stops the thread and waits for it.
     ~TScreenScan_Thrd();
 
@@ -60,6 +63,7 @@ class TScreenScan_Thrd {
     bool PauseBeforeRestart();
 
     ScreenSourceFactory open_source_;
+    ScreenSourceReturn return_source_;
     uint16_t console_platform_;
     ScreenUpdateSink send_;
     BandCompressor compressor_;

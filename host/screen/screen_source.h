@@ -9,17 +9,43 @@
 
 #include <stdint.h>
 
+#include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "common/platform/wake_event.h"
+#include "host/screen/large_buffer.h"
 #include "host/screen/tile_grid.h"
 
 namespace qvn::screen {
 
+// How long the conversion of the same pixels into each candidate depth
+// (8, 16, 24 and 32 bits) took on a screen of this format; zero for a depth
+// that was not timed.
+struct DepthTimings {
+    ScreenFormat format;
+    std::array<std::chrono::steady_clock::duration, 4> elapsed{};
+};
+
+// What capture runs leave with their source for the next run on it: the
+// depth timings, and the memory of the copy of the tiles as sent and of one
+// capture. Fresh memory costs page faults at its first touch, on a virtual
+// machine now and then milliseconds for one huge page; reused memory does
+// not.
+struct RunMemory {
+    std::optional<DepthTimings> depth_timings;
+    std::unique_ptr<LargeBuffer> tile_copy;
+    std::unique_ptr<LargeBuffer> capture;
+};
+
 class ScreenSource {
   public:
     virtual ~ScreenSource() = default;
+
+    // A source that serves several capture runs is timed once for each
+    // screen format, and its runs reuse the same memory.
+    RunMemory run_memory;
 
     // The screen's size and bits per pixel now; empty once the screen is lost.
     virtual std::optional<ScreenFormat> Format() = 0;

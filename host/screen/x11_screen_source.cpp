@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/damage.h>
 #include <xcb/shm.h>
@@ -134,6 +135,10 @@ bool X11ScreenSource::AttachSharedMemory(size_t size) {
         shmdt(address);
         return false;
     }
+    // One call maps every page of the segment here: reading a capture would
+    // otherwise take a page fault per page, at each capture run's start.
+    // Only advice: older kernels refuse it and the faults come as before.
+    madvise(address, size, MADV_POPULATE_WRITE);
     segment_ = segment;
     segment_address_ = static_cast<uint8_t*>(address);
     segment_size_ = size;
@@ -183,7 +188,10 @@ size_t X11ScreenSource::RowBytes(int width) const {
     return (static_cast<size_t>(width) * layout_.bits_per_pixel + pad - 1) / pad * (pad / 8);
 }
 
+// Reading the events first notices a size change, and a display that went
+// away while the source was not in use.
 std::optional<ScreenFormat> X11ScreenSource::Format() {
+    ReadEvents();
     if (xcb_connection_has_error(connection_.get()) != 0) {
         return std::nullopt;
     }

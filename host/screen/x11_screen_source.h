@@ -87,7 +87,7 @@ class X11ScreenSource final : public ScreenSource {
     bool damage_pending_ = false;
 };
 
-// Opens $DISPLAY afresh for every capture run.
+// Opens $DISPLAY afresh at every call.
 ScreenSourceFactory X11ScreenSourceFactory(std::string display_name = "");
 
 }  // namespace qvn::screen
