@@ -48,6 +48,9 @@ constexpr int kFrames = 300;
 constexpr uint32_t kBackground = 0x3A6EA5;
 constexpr int64_t kQuietMs = 10000;
 constexpr int kSamplesPerSide = 16;
+// Each server runs this long before its console connects, as a server does
+// that was started before anybody watches.
+constexpr auto kSettleTime = std::chrono::seconds(1);
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -411,6 +414,7 @@ std::optional<Figures> MeasureHost() {
         return std::nullopt;
     }
     host::testing::ScreenTestHost host(platform::ProgramFolder() + "/../bin", 0);
+    std::this_thread::sleep_for(kSettleTime);
     auto watcher = std::make_unique<HostConsole>();
     const Clock::time_point connecting = Clock::now();
     auto console = host::testing::TestConsole::Connect(host.Port());
@@ -429,6 +433,7 @@ std::optional<Figures> MeasurePeer() {
     }
     const uint16_t port = host::testing::UnusedLoopbackPort();
     PeerProcess peer(display->Name(), port);
+    std::this_thread::sleep_for(kSettleTime);
     auto watcher = std::make_unique<PeerConsole>();
     std::unique_ptr<RfbConsole> console;
     Clock::time_point connecting;
