@@ -75,8 +75,10 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<QCoreApplication> application =
         MakeApplication(argc, argv, DisplayNamed() && !service);
 
-    // Capture and input open the display when a console asks for the screen,
-    // so a display that appears after the Host, or comes back, is used.
+    // Capture opens the display once the Host listens and again whenever a
+    // console asks for the screen while it is not open; input opens it when
+    // a console asks. A display that appears after the Host, or comes back,
+    // is used.
     const std::unique_ptr<ScreenDevices> devices = std::make_unique<DisplayScreenDevices>(
         service ? qvn::input::HostRunMode::Service : qvn::input::HostRunMode::Application);
     HandlerWindow window;
