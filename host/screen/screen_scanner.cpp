@@ -40,6 +40,11 @@ void TScreenScan_Thrd::Join() {
 
 void TScreenScan_Thrd::SetColorDepth(uint8_t depth_code) {
     requested_depth_ = RequestedDepthFromCode(depth_code);
+    // A console that asks for the choice asks for a new measurement, not for
+    // the timings that its source keeps.
+    if (requested_depth_ == 0) {
+        measure_again_ = true;
+    }
     restart_requested_ = true;
     request_wake_.Raise();
 }
@@ -72,6 +77,9 @@ PassOutcome TScreenScan_Thrd::RunCapture(ScreenSource& source) {
     }
     int depth = requested_depth_;
     if (depth == 0) {
+        if (measure_again_.exchange(false)) {
+            source.run_memory.depth_timings.reset();
+        }
         depth = ChooseDepth(source, *format, console_platform_);
     }
     CaptureRun run(source, *format, depth, compressor_, send_,

@@ -70,6 +70,7 @@ class TScreenScan_Thrd {
 
     std::atomic<int> requested_depth_{0};
     std::atomic<bool> restart_requested_{false};
+    std::atomic<bool> measure_again_{false};
     std::atomic<bool> stop_requested_{false};
     std::atomic<bool> ended_{false};
     // Raised with every stop or depth request, so that a wait for screen

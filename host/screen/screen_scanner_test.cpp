@@ -5,6 +5,7 @@
 #include "host/screen/band_recorder.h"
 #include "host/screen/depth_choice.h"
 #include "host/screen/fake_screen.h"
+#include "host/screen/screen_source_pool.h"
 
 namespace qvn::screen {
 namespace {
@@ -41,7 +42,11 @@ TEST(ScreenScannerTest, SetColorDepthRestartsTheRunAtTheNewDepth) {
     screen->Fill(100, 100, 300, 300, 0x1F3F7F);
     screen->SlowDown({8, 16, 24});
     BandRecorder recorder;
-    TScreenScan_Thrd scanner(FakeFactory(screen), kPlatformNtFamily, recorder.Sink());
+    // Every run takes the same kept source, which keeps its depth timings.
+    auto pool = std::make_shared<ScreenSourcePool>(FakeFactory(screen));
+    TScreenScan_Thrd scanner(
+        [pool] { return pool->Take(); }, kPlatformNtFamily, recorder.Sink(),
+        [pool](std::unique_ptr<ScreenSource> source) { pool->Return(std::move(source)); });
     scanner.Start();
     ASSERT_TRUE(recorder.WaitForBands(16));
 
