@@ -40,16 +40,6 @@ std::optional<RowRange> FindChangedRows(const uint8_t* current, const uint8_t* p
     return RowRange{first, last};
 }
 
-// The kept buffer when it holds `size` octets, else a new one; a kept buffer
-// too small is freed first.
-std::unique_ptr<LargeBuffer> ReuseOrAllocate(std::unique_ptr<LargeBuffer>& kept, size_t size) {
-    if (kept && kept->size() >= size) {
-        return std::move(kept);
-    }
-    kept.reset();
-    return std::make_unique<LargeBuffer>(size);
-}
-
 }  // namespace
 
 CaptureRun::CaptureRun(ScreenSource& source, const ScreenFormat& format, int depth,

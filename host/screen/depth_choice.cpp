@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
+#include <utility>
 
 #include "host/screen/large_buffer.h"
 
@@ -35,20 +37,24 @@ DepthTimings TimeDepths(ScreenSource& source, const ScreenFormat& format) {
     // top-left tile: the grid of a screen an eighth as high. One conversion
     // ahead of the timing touches the pages of the scratch and of the
     // screen's picture, or the first depth timed would pay for their faults.
+    // The scratch is the source's capture memory, sized for a whole tile at
+    // the deepest depth, so that the capture run that follows reuses it.
     const ScreenFormat sample{format.width, std::max(kTileRows, format.height / kSampleShare),
                               format.bits_per_pixel};
     const TileGrid deepest = MakeTileGrid(sample, kCandidateDepths[highest]);
     source.SnapshotTiles(deepest, 1);
-    LargeBuffer scratch(deepest.tile_bytes);
-    source.CaptureTile(deepest, 0, scratch.data());
+    std::unique_ptr<LargeBuffer> scratch = ReuseOrAllocate(
+        source.run_memory.capture, MakeTileGrid(format, kCandidateDepths[highest]).tile_bytes);
+    source.CaptureTile(deepest, 0, scratch->data());
     for (size_t candidate = highest + 1; candidate-- > 0;) {
         const TileGrid grid = MakeTileGrid(sample, kCandidateDepths[candidate]);
         const auto start = std::chrono::steady_clock::now();
         for (int repeat = 0; repeat < 2; ++repeat) {
-            source.CaptureTile(grid, 0, scratch.data());
+            source.CaptureTile(grid, 0, scratch->data());
         }
         timings.elapsed[candidate] = std::chrono::steady_clock::now() - start;
     }
+    source.run_memory.capture = std::move(scratch);
     return timings;
 }
 

@@ -16,10 +16,11 @@ inline constexpr uint16_t kPlatformNtFamily = 2;
 // Times two captures of the top rows of the top-left tile at each candidate
 // depth, from the deepest down, and returns the depth of the fastest that the
 // console may use; ties keep the lower depth. The timings stay with the
-// source for the next call on the same screen format. The captures come from one snapshot where the
-// source takes snapshots, so that the conversion into each depth is timed, not the screen's reply.
-// 8 bits is a choice only for a console of the NT family; the deepest candidate is the one that
-// holds the screen's bits per pixel.
+// source for the next call on the same screen format. The captures come from
+// one snapshot where the source takes snapshots, so that the conversion into
+// each depth is timed, not the screen's reply. 8 bits is a choice only for a
+// console of the NT family; the deepest candidate is the one that holds the
+// screen's bits per pixel.
 int ChooseDepth(ScreenSource& source, const ScreenFormat& format, uint16_t console_platform);
 
 }  // namespace qvn::screen

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <utility>
+
 namespace qvn::screen {
 namespace {
 
@@ -31,6 +33,14 @@ LargeBuffer::~LargeBuffer() {
     if (mapped_) {
         munmap(data_, mapped_size_);
     }
+}
+
+std::unique_ptr<LargeBuffer> ReuseOrAllocate(std::unique_ptr<LargeBuffer>& kept, size_t size) {
+    if (kept && kept->size() >= size) {
+        return std::move(kept);
+    }
+    kept.reset();
+    return std::make_unique<LargeBuffer>(size);
 }
 
 }  // namespace qvn::screen

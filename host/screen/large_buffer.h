@@ -34,4 +34,8 @@ class LargeBuffer {
     std::unique_ptr<uint8_t[]> heap_;
 };
 
+// The kept buffer when it holds `size` octets, else a new one; a kept buffer
+// too small is freed first.
+std::unique_ptr<LargeBuffer> ReuseOrAllocate(std::unique_ptr<LargeBuffer>& kept, size_t size);
+
 }  // namespace qvn::screen

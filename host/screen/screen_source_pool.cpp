@@ -13,17 +13,17 @@ std::unique_ptr<ScreenSource> OpenWarmSource(const ScreenSourceFactory& open_sou
     if (!format) {
         return nullptr;
     }
-    // Timed now and kept with the source for every console's choice.
-    ChooseDepth(*source, *format, kPlatformNtFamily);
     // Memory for runs at the deepest depth, touched once here: the screen
     // writes a whole tile into the capture memory, and the copy's pages
-    // come in.
+    // come in. The depth timing then reuses the capture memory.
     const TileGrid grid = MakeTileGrid(*format, 32);
     RunMemory& memory = source->run_memory;
     memory.capture = std::make_unique<LargeBuffer>(grid.tile_bytes);
     source->CaptureTile(grid, 0, memory.capture->data());
     memory.tile_copy = std::make_unique<LargeBuffer>(grid.tile_bytes * kTileCount);
     memset(memory.tile_copy->data(), 0, memory.tile_copy->size());
+    // Timed now and kept with the source for every console's choice.
+    ChooseDepth(*source, *format, kPlatformNtFamily);
     return source;
 }
 

@@ -97,6 +97,13 @@ TEST(ScreenSourcePoolTest, AWarmSourceComesWithTimingsAndMemoryForTheDeepestRun)
     ChooseDepth(*source, format, kPlatformNtFamily);
     EXPECT_EQ(screens.screen->Captures(), captures);
 
+    // Timing a source leaves it the capture memory of a run at the deepest
+    // depth, so the run allocates none of its own.
+    const std::unique_ptr<ScreenSource> fresh = screens.Factory()();
+    ChooseDepth(*fresh, format, 1);
+    ASSERT_TRUE(fresh->run_memory.capture);
+    EXPECT_GE(fresh->run_memory.capture->size(), deepest.tile_bytes);
+
     *screens.lost = true;
     EXPECT_EQ(OpenWarmSource(screens.Factory()), nullptr);
 }
