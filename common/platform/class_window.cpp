@@ -1,7 +1,6 @@
 #include "common/platform/class_window.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -134,8 +133,8 @@ ClassWindowListenResult ClassWindowListener::Listen(std::string_view class_name,
         unlink(path.path.c_str());
         return {nullptr, error};
     }
-    UniqueDescriptor stop_signal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!stop_signal.valid()) {
+    WakeEvent stop_signal;
+    if (!stop_signal.Valid()) {
         int error = errno;
         unlink(path.path.c_str());
         return {nullptr, error};
@@ -148,7 +147,7 @@ ClassWindowListenResult ClassWindowListener::Listen(std::string_view class_name,
 }
 
 ClassWindowListener::ClassWindowListener(std::string socket_path, UniqueDescriptor ownership,
-                                         UniqueDescriptor listening, UniqueDescriptor stop_signal,
+                                         UniqueDescriptor listening, WakeEvent stop_signal,
                                          MessageHandler handler)
     : socket_path_(std::move(socket_path)),
       ownership_(std::move(ownership)),
@@ -164,9 +163,7 @@ void ClassWindowListener::Stop() {
     if (!thread_.joinable()) {
         return;
     }
-    uint64_t one = 1;
-    while (write(stop_signal_.get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    stop_signal_.Raise();
     thread_.join();
     // The socket file is still ours: the ownership lock is held until here.
     unlink(socket_path_.c_str());
@@ -176,7 +173,7 @@ void ClassWindowListener::Stop() {
 
 void ClassWindowListener::Run() {
     for (;;) {
-        pollfd waits[2] = {{listening_.get(), POLLIN, 0}, {stop_signal_.get(), POLLIN, 0}};
+        pollfd waits[2] = {{listening_.get(), POLLIN, 0}, {stop_signal_.Descriptor(), POLLIN, 0}};
         if (poll(waits, 2, -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -211,7 +208,7 @@ void ClassWindowListener::ServeConnection(int connection) {
         if (left.count() <= 0) {
             return;
         }
-        pollfd waits[2] = {{connection, POLLIN, 0}, {stop_signal_.get(), POLLIN, 0}};
+        pollfd waits[2] = {{connection, POLLIN, 0}, {stop_signal_.Descriptor(), POLLIN, 0}};
         int ready = poll(waits, 2, static_cast<int>(left.count()));
         if (ready < 0 && errno != EINTR) {
             return;

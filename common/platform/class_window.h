@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "common/platform/unique_descriptor.h"
+#include "common/platform/wake_event.h"
 
 namespace qvn::platform {
 
@@ -47,15 +48,14 @@ class ClassWindowListener {
 
   private:
     ClassWindowListener(std::string socket_path, UniqueDescriptor ownership,
-                        UniqueDescriptor listening, UniqueDescriptor stop_signal,
-                        MessageHandler handler);
+                        UniqueDescriptor listening, WakeEvent stop_signal, MessageHandler handler);
     void Run();
     void ServeConnection(int connection);
 
     std::string socket_path_;
     UniqueDescriptor ownership_;  // flock that marks this listener as the live one
     UniqueDescriptor listening_;
-    UniqueDescriptor stop_signal_;  // eventfd
+    WakeEvent stop_signal_;
     MessageHandler handler_;
     std::thread thread_;
 };

@@ -13,6 +13,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/platform/unique_descriptor.h"
 
 namespace qvn::platform {
@@ -21,15 +23,20 @@ class WakeEvent {
   public:
     WakeEvent() : event_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
+    // False when the kernel gave no eventfd (errno says why).
+    bool Valid() const { return event_.valid(); }
+
     // A full counter is still readable: the raise is not lost either way.
     void Raise() const {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(event_.get(), &one, sizeof one);
+        while (write(event_.get(), &one, sizeof one) < 0 && errno == EINTR) {
+        }
     }
 
-    void Drain() const {
+    // Whether the event had been raised since the last Drain.
+    bool Drain() const {
         uint64_t count = 0;
-        [[maybe_unused]] const ssize_t drained = read(event_.get(), &count, sizeof count);
+        return read(event_.get(), &count, sizeof count) == sizeof count && count > 0;
     }
 
     int Descriptor() const { return event_.get(); }

@@ -1,13 +1,6 @@
 #include "host/connection/connection_list.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace qvn::host {
-
-ConnectionList::ConnectionList() : disconnect_event_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 ConnectionList::~ConnectionList() {
     DestroyAll();
@@ -20,14 +13,11 @@ void ConnectionList::Add(std::unique_ptr<TClientHandler_RX_Thrd> connection) {
 }
 
 void ConnectionList::SignalDisconnect() {
-    const uint64_t one = 1;
-    while (write(disconnect_event_.get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    disconnect_event_.Raise();
 }
 
 bool ConnectionList::TakeDisconnectSignal() {
-    uint64_t count = 0;
-    return read(disconnect_event_.get(), &count, sizeof count) == sizeof count && count > 0;
+    return disconnect_event_.Drain();
 }
 
 void ConnectionList::ReapEnded(const std::function<void(const TClientHandler_RX_Thrd&)>& reaped) {

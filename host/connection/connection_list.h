@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/platform/unique_descriptor.h"
+#include "common/platform/wake_event.h"
 #include "host/connection/client_handler.h"
 #include "host/messages/connections_log.h"
 
@@ -21,14 +21,14 @@ namespace qvn::host {
 
 class ConnectionList {
   public:
-    ConnectionList();
+    ConnectionList() = default;
     // Destroys every connection still listed.
     ~ConnectionList();
     ConnectionList(const ConnectionList&) = delete;
     ConnectionList& operator=(const ConnectionList&) = delete;
 
     // False when the disconnect signal could not be made.
-    bool Valid() const { return disconnect_event_.valid(); }
+    bool Valid() const { return disconnect_event_.Valid(); }
 
     void Add(std::unique_ptr<TClientHandler_RX_Thrd> connection);
     // Entries listed now, ended but unreaped ones included; read without
@@ -40,7 +40,7 @@ class ConnectionList {
     // Clears the signal and tells whether it was raised.
     bool TakeDisconnectSignal();
     // Becomes readable while the signal is raised (for poll).
-    int DisconnectDescriptor() const { return disconnect_event_.get(); }
+    int DisconnectDescriptor() const { return disconnect_event_.Descriptor(); }
 
     // Removes every ended connection, from the last to the first, hands it
     // to `reaped` and destroys it.
@@ -55,7 +55,7 @@ class ConnectionList {
     mutable std::mutex ConnectionListLock;
     std::vector<std::unique_ptr<TClientHandler_RX_Thrd>> connections_;
     std::atomic<size_t> count_ = 0;
-    platform::UniqueDescriptor disconnect_event_;  // eventfd
+    platform::WakeEvent disconnect_event_;
 };
 
 }  // namespace qvn::host
