@@ -13,27 +13,23 @@ namespace {
 constexpr auto kQuietWait = std::chrono::milliseconds(1000);
 constexpr auto kRowPause = std::chrono::milliseconds(1);
 
-struct RowRange {
-    int first;
-    int last;
-};
-
-// The stored rows between the first and the last byte that differ; a row
-// range covers whole rows, so comparing row by row finds the same range.
+// The stored rows within `candidates` between the first and the last byte
+// that differ; a row range covers whole rows, so comparing row by row finds
+// the same range.
 std::optional<RowRange> FindChangedRows(const uint8_t* current, const uint8_t* previous,
-                                        const TileGrid& grid) {
+                                        const TileGrid& grid, RowRange candidates) {
     const auto row_differs = [&](int row) {
         const size_t offset = static_cast<size_t>(row) * grid.row_stride;
         return memcmp(current + offset, previous + offset, grid.row_stride) != 0;
     };
-    int first = 0;
-    while (first < grid.tile_height && !row_differs(first)) {
+    int first = candidates.first;
+    while (first <= candidates.last && !row_differs(first)) {
         ++first;
     }
-    if (first == grid.tile_height) {
+    if (first > candidates.last) {
         return std::nullopt;
     }
-    int last = grid.tile_height - 1;
+    int last = candidates.last;
     while (last > first && !row_differs(last)) {
         --last;
     }
@@ -121,10 +117,13 @@ CaptureRun::TileOutcome CaptureRun::ScanTile(int tile_index) {
         return SendBand(tile_index, previous, 0, grid_.tile_height - 1) ? TileOutcome::Sent
                                                                         : TileOutcome::SendFailed;
     }
-    if (!source_.CaptureTile(grid_, tile_index, capture_->data())) {
+    // Only the rows that the screen says changed are captured and compared.
+    const RowRange changed_rows = source_.ChangedRows(grid_, tile_index);
+    if (!source_.CaptureRows(grid_, tile_index, changed_rows, capture_->data())) {
         return TileOutcome::CaptureFailed;
     }
-    const std::optional<RowRange> rows = FindChangedRows(capture_->data(), previous, grid_);
+    const std::optional<RowRange> rows =
+        FindChangedRows(capture_->data(), previous, grid_, changed_rows);
     if (!rows || control_.stop_requested->load()) {
         return TileOutcome::Unchanged;
     }

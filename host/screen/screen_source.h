@@ -5,6 +5,7 @@
 //   uint16_t changed = source.TakeChangedTiles(grid);  // bit k: tile k
 //   source.SnapshotTiles(grid, changed);
 //   if (changed & 1) source.CaptureTile(grid, 0, tile_octets);
+//   if (changed & 2) source.CaptureRows(grid, 1, source.ChangedRows(grid, 1), tile_octets);
 #pragma once
 
 #include <stdint.h>
@@ -72,6 +73,21 @@ class ScreenSource {
     // wire layout of grid.depth, black beyond the screen edge. False when the
     // capture failed.
     virtual bool CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) = 0;
+
+    // The stored rows of a tile that the last TakeChangedTiles named, which
+    // may have changed since the one before; the whole tile from a source
+    // that cannot tell.
+    virtual RowRange ChangedRows(const TileGrid& grid, int /*tile_index*/) const {
+        return {0, grid.tile_height - 1};
+    }
+
+    // Writes at least the stored rows `rows` of the tile into their place in
+    // tile_octets, as CaptureTile would; a source that cannot capture part
+    // of a tile captures all of it. False when the capture failed.
+    virtual bool CaptureRows(const TileGrid& grid, int tile_index, RowRange /*rows*/,
+                             uint8_t* tile_octets) {
+        return CaptureTile(grid, tile_index, tile_octets);
+    }
 };
 
 }  // namespace qvn::screen

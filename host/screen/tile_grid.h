@@ -25,6 +25,13 @@ struct ScreenFormat {
     bool operator==(const ScreenFormat&) const = default;
 };
 
+// Stored rows of one tile, first <= last. A tile is stored bottom-up, as
+// the wire sends it: stored row 0 is the tile's bottom row on the screen.
+struct RowRange {
+    int first;
+    int last;
+};
+
 struct TileGrid {
     int screen_width = 0;
     int screen_height = 0;

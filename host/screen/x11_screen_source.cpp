@@ -202,6 +202,7 @@ std::optional<ScreenFormat> X11ScreenSource::Format() {
 // is drawn after that raises a new notification.
 uint16_t X11ScreenSource::TakeChangedTiles(const TileGrid& grid) {
     snapshot_ = {};
+    changed_rows_tile_height_ = 0;
     ReadEvents();
     if (damage_ == 0) {
         return 0xFFFF;
@@ -220,16 +221,37 @@ uint16_t X11ScreenSource::TakeChangedTiles(const TileGrid& grid) {
     const xcb_rectangle_t* rectangles = xcb_xfixes_fetch_region_rectangles(region.get());
     const int count = xcb_xfixes_fetch_region_rectangles_length(region.get());
     uint16_t changed = 0;
+    const int screen_height = std::min(height_, grid.screen_height);
     for (int tile = 0; tile < kTileCount; ++tile) {
+        const int tile_top = grid.TileY(tile);
+        const int visible_rows = std::clamp(screen_height - tile_top, 0, grid.tile_height);
+        // The tile's screen rows, counted from its top, that the damage touches.
+        int top = visible_rows;
+        int bottom = -1;
         for (int index = 0; index < count; ++index) {
-            if (Intersects(grid.TileX(tile), grid.TileY(tile), grid.tile_width, grid.tile_height,
-                           rectangles[index])) {
+            const xcb_rectangle_t& rectangle = rectangles[index];
+            if (Intersects(grid.TileX(tile), tile_top, grid.tile_width, grid.tile_height,
+                           rectangle)) {
                 changed |= static_cast<uint16_t>(1u << tile);
-                break;
+                top = std::min(top, std::max(0, rectangle.y - tile_top));
+                bottom = std::min(visible_rows - 1,
+                                  std::max(bottom, rectangle.y + rectangle.height - 1 - tile_top));
             }
         }
+        changed_rows_[tile] =
+            top <= bottom ? RowRange{grid.tile_height - 1 - bottom, grid.tile_height - 1 - top}
+                          : RowRange{0, grid.tile_height - 1};
     }
+    changed_rows_tile_height_ = grid.tile_height;
     return changed;
+}
+
+RowRange X11ScreenSource::ChangedRows(const TileGrid& grid, int tile_index) const {
+    if (changed_rows_tile_height_ != grid.tile_height || tile_index < 0 ||
+        tile_index >= kTileCount) {
+        return ScreenSource::ChangedRows(grid, tile_index);
+    }
+    return changed_rows_[tile_index];
 }
 
 void X11ScreenSource::WaitForChanges(std::chrono::milliseconds limit,
@@ -326,6 +348,32 @@ bool X11ScreenSource::CaptureTile(const TileGrid& grid, int tile_index, uint8_t*
     }
     ConvertToWireRows(layout_, {pixels, width, height, row_bytes},
                       {tile_octets, grid.tile_width, grid.tile_height, grid.row_stride},
+                      grid.depth);
+    return true;
+}
+
+bool X11ScreenSource::CaptureRows(const TileGrid& grid, int tile_index, RowRange rows,
+                                  uint8_t* tile_octets) {
+    const int x = grid.TileX(tile_index);
+    const int y = grid.TileY(tile_index);
+    const int width = std::clamp(std::min(width_, grid.screen_width) - x, 0, grid.tile_width);
+    const int height = std::clamp(std::min(height_, grid.screen_height) - y, 0, grid.tile_height);
+    // The stored rows as the tile's screen rows, counted from its top.
+    const int top = grid.tile_height - 1 - rows.last;
+    const int bottom = grid.tile_height - 1 - rows.first;
+    if (width == 0 || top < 0 || top > bottom || bottom >= height) {
+        return CaptureTile(grid, tile_index, tile_octets);
+    }
+    // A read of its own overwrites the snapshot's pixels.
+    snapshot_ = {};
+    const int count = bottom - top + 1;
+    const uint8_t* pixels = ReadRectangle(x, y + top, width, count);
+    if (pixels == nullptr) {
+        return false;
+    }
+    ConvertToWireRows(layout_, {pixels, width, count, RowBytes(width)},
+                      {tile_octets + static_cast<size_t>(rows.first) * grid.row_stride,
+                       grid.tile_width, count, grid.row_stride},
                       grid.depth);
     return true;
 }

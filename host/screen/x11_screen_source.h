@@ -1,7 +1,8 @@
 // The X display as the scanner's screen: tiles of the root window captured
 // through shared memory (XShm), the changed tiles of a pass in one snapshot
 // of the area they cover, changed areas learnt from the Damage
-// extension, size changes from the root window's ConfigureNotify. Without
+// extension (a changed tile is read again only over the rows they touch),
+// size changes from the root window's ConfigureNotify. Without
 // XShm the tiles travel in GetImage replies; without Damage every tile counts
 // as changed on every pass.
 //
@@ -12,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,9 @@ class X11ScreenSource final : public ScreenSource {
     void WaitForChanges(std::chrono::milliseconds limit, const platform::WakeEvent* wake) override;
     void SnapshotTiles(const TileGrid& grid, uint16_t tiles) override;
     bool CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) override;
+    RowRange ChangedRows(const TileGrid& grid, int tile_index) const override;
+    bool CaptureRows(const TileGrid& grid, int tile_index, RowRange rows,
+                     uint8_t* tile_octets) override;
 
   private:
     X11ScreenSource(XConnection connection, xcb_screen_t* screen);
@@ -85,6 +90,10 @@ class X11ScreenSource final : public ScreenSource {
     uint32_t damage_region_ = 0;
     uint8_t damage_event_base_ = 0;
     bool damage_pending_ = false;
+    // The stored rows of each tile that the last damage touched, for tiles
+    // of this height; 0: not known, every row may have changed.
+    std::array<RowRange, kTileCount> changed_rows_{};
+    int changed_rows_tile_height_ = 0;
 };
 
 // Opens $DISPLAY afresh at every call.

@@ -93,6 +93,50 @@ TEST_F(X11ScannerTest, ASnapshotServesOneMomentUntilChangesAreTakenAgain) {
     EXPECT_NE(tile, before);
 }
 
+// A changed tile is read again only over the rows that the damage touched;
+// its other rows in the caller's buffer stay as they were.
+TEST_F(X11ScannerTest, AChangedTileIsReadAgainOnlyOverItsDamagedRows) {
+    StartDisplay(1024, 768);
+    auto source = X11ScreenSource::Open(display_->Name().c_str());
+    ASSERT_TRUE(source);
+    const TileGrid grid = MakeTileGrid({1024, 768, 32}, 32);  // tiles of 256 x 192
+    for (int round = 0; round < 3; ++round) {
+        source->TakeChangedTiles(grid);
+        source->WaitForChanges(std::chrono::milliseconds(100), nullptr);
+    }
+    source->TakeChangedTiles(grid);
+    display_->FillRectangle(10, 50, 20, 30, 0xFF00FF);   // tile 0, screen rows 50-79
+    display_->FillRectangle(300, 180, 5, 20, 0x00FF00);  // tiles 1 and 5 across their edge
+    display_->Sync();
+    source->WaitForChanges(std::chrono::seconds(5), nullptr);
+    ASSERT_EQ(source->TakeChangedTiles(grid), (1u << 0) | (1u << 1) | (1u << 5));
+
+    struct Expected {
+        int tile;
+        RowRange rows;  // stored rows, bottom-up
+    };
+    for (const Expected& expected :
+         {Expected{0, {112, 141}}, Expected{1, {0, 11}}, Expected{5, {184, 191}}}) {
+        const RowRange rows = source->ChangedRows(grid, expected.tile);
+        EXPECT_EQ(rows.first, expected.rows.first) << expected.tile;
+        EXPECT_EQ(rows.last, expected.rows.last) << expected.tile;
+        std::vector<uint8_t> whole(grid.tile_bytes);
+        std::vector<uint8_t> part(grid.tile_bytes, 0xAB);
+        ASSERT_TRUE(source->CaptureTile(grid, expected.tile, whole.data()));
+        ASSERT_TRUE(source->CaptureRows(grid, expected.tile, rows, part.data()));
+        for (int row = 0; row < grid.tile_height; ++row) {
+            const size_t offset = size_t(row) * grid.row_stride;
+            const bool inside = row >= rows.first && row <= rows.last;
+            const std::vector<uint8_t> wanted =
+                inside ? std::vector<uint8_t>(whole.begin() + offset,
+                                              whole.begin() + offset + grid.row_stride)
+                       : std::vector<uint8_t>(grid.row_stride, 0xAB);
+            ASSERT_TRUE(std::equal(wanted.begin(), wanted.end(), part.begin() + offset))
+                << "tile " << expected.tile << " row " << row;
+        }
+    }
+}
+
 // A quiet screen is waited on for long; the scanner's owner ends the wait at
 // once through the wake descriptor, whose count the wait takes.
 TEST_F(X11ScannerTest, AWaitOnAQuietScreenEndsWhenWoken) {
