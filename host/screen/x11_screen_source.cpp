@@ -221,10 +221,9 @@ uint16_t X11ScreenSource::TakeChangedTiles(const TileGrid& grid) {
     const xcb_rectangle_t* rectangles = xcb_xfixes_fetch_region_rectangles(region.get());
     const int count = xcb_xfixes_fetch_region_rectangles_length(region.get());
     uint16_t changed = 0;
-    const int screen_height = std::min(height_, grid.screen_height);
     for (int tile = 0; tile < kTileCount; ++tile) {
         const int tile_top = grid.TileY(tile);
-        const int visible_rows = std::clamp(screen_height - tile_top, 0, grid.tile_height);
+        const int visible_rows = VisibleArea(grid, tile).height;
         // The tile's screen rows, counted from its top, that the damage touches.
         int top = visible_rows;
         int bottom = -1;
@@ -323,11 +322,15 @@ void X11ScreenSource::SnapshotTiles(const TileGrid& grid, uint16_t tiles) {
     }
 }
 
-bool X11ScreenSource::CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) {
+X11ScreenSource::TileArea X11ScreenSource::VisibleArea(const TileGrid& grid, int tile_index) const {
     const int x = grid.TileX(tile_index);
     const int y = grid.TileY(tile_index);
-    const int width = std::clamp(std::min(width_, grid.screen_width) - x, 0, grid.tile_width);
-    const int height = std::clamp(std::min(height_, grid.screen_height) - y, 0, grid.tile_height);
+    return {x, y, std::clamp(std::min(width_, grid.screen_width) - x, 0, grid.tile_width),
+            std::clamp(std::min(height_, grid.screen_height) - y, 0, grid.tile_height)};
+}
+
+bool X11ScreenSource::CaptureTile(const TileGrid& grid, int tile_index, uint8_t* tile_octets) {
+    const auto [x, y, width, height] = VisibleArea(grid, tile_index);
     const uint8_t* pixels = nullptr;
     size_t row_bytes = RowBytes(width);
     if (width > 0 && height > 0) {
@@ -354,10 +357,7 @@ bool X11ScreenSource::CaptureTile(const TileGrid& grid, int tile_index, uint8_t*
 
 bool X11ScreenSource::CaptureRows(const TileGrid& grid, int tile_index, RowRange rows,
                                   uint8_t* tile_octets) {
-    const int x = grid.TileX(tile_index);
-    const int y = grid.TileY(tile_index);
-    const int width = std::clamp(std::min(width_, grid.screen_width) - x, 0, grid.tile_width);
-    const int height = std::clamp(std::min(height_, grid.screen_height) - y, 0, grid.tile_height);
+    const auto [x, y, width, height] = VisibleArea(grid, tile_index);
     // The stored rows as the tile's screen rows, counted from its top.
     const int top = grid.tile_height - 1 - rows.last;
     const int bottom = grid.tile_height - 1 - rows.first;

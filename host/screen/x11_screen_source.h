@@ -58,6 +58,15 @@ class X11ScreenSource final : public ScreenSource {
     bool StartDamageTracking();
     void ReadEvents();
     size_t RowBytes(int width) const;
+    // A tile's top-left corner on the screen and how much of it the screen
+    // holds: fewer columns or rows at the far edges.
+    struct TileArea {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+    TileArea VisibleArea(const TileGrid& grid, int tile_index) const;
     // Pixels of a screen rectangle, rows top-down; nullptr when it failed.
     const uint8_t* ReadRectangle(int x, int y, int width, int height);
 
